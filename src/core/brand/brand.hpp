@@ -1,0 +1,40 @@
+// The product's constant identity. The values live in exactly one translation unit per
+// executable: the release unit compiles them in; the test unit reads them from the
+// environment so tests can point the application at a loopback service.
+#pragma once
+
+#include <string>
+
+namespace vc {
+
+struct Brand {
+  std::string key;                     // "vellumcrest"
+  std::string name;                    // "Vellumcrest"
+  std::string request_origin;          // API, telemetry and rules requests
+  std::string bare_origin;             // page links, download page, update feed
+  std::string domain;                  // URL trust check of the rules and the feed
+  std::string claude_desktop_entry_id; // 36-character UUID text
+  std::string app_identifier;          // 22 characters, reverse domain
+  std::string display_name;            // "Vellumcrest Desktop": the data folder's name
+  std::string docs_origin;             // documentation links
+};
+
+const Brand& brand();
+
+// The service's key prefix: two lower-case letters and a hyphen.
+const std::string& key_prefix();
+
+// Update feed and its minisign public key (152 characters of Base64).
+const std::string& update_feed_url();
+const std::string& update_public_key();
+
+// True only in the test executable: WebDriver may drive the window.
+bool automation_allowed();
+
+// The application id under which single-instance activation runs. The test executable
+// uses its own, so it never hands over to an installed copy.
+const std::string& instance_id();
+
+inline constexpr const char* kAppVersion = "1.1.0";
+
+}  // namespace vc

@@ -1,0 +1,40 @@
+// The shared log sink: one redacted line per event in <data>/logs/desktop.log.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/base/expected.hpp"
+
+namespace re2 {
+class RE2;
+}
+
+namespace vc {
+
+using LogFields = std::vector<std::pair<std::string, std::string>>;
+
+struct Logger {
+  std::filesystem::path log_dir;                  // <data folder>/logs, created on first write
+  std::shared_ptr<const re2::RE2> home_pattern;   // none when the home text is empty
+  std::mutex lock;                                // serialises every write (and the upload's read)
+};
+
+// Writes one line; never reports a failure to the caller.
+void log_event(Logger& logger, std::string_view level, std::string_view event, const LogFields& fields);
+
+// The finished line, newline included, with every value redacted.
+std::string format_log_line(const Logger& logger, std::string_view level, std::string_view event,
+                            const LogFields& fields);
+
+// Appends a finished line to desktop.log, rotating first when it would pass the cap.
+// The caller holds logger.lock.
+Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view line);
+
+}  // namespace vc

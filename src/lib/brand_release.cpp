@@ -1,0 +1,45 @@
+// The brand constants of the release executable. Nothing here is read from the
+// environment.
+#include "core/brand/brand.hpp"
+
+namespace vc {
+
+const Brand& brand() {
+  static const Brand b{
+      "vellumcrest",
+      "Vellumcrest",
+      "https://api.vellumcrest.ai",
+      "https://vellumcrest.ai",
+      "vellumcrest.ai",
+      "b3691134-cde5-4cb1-9a63-94fe7eae68f4",
+      "ai.vellumcrest.desktop",
+      "Vellumcrest Desktop",
+      "https://docs.vellumcrest.ai",
+  };
+  return b;
+}
+
+const std::string& key_prefix() {
+  static const std::string p = "vc-";
+  return p;
+}
+
+const std::string& update_feed_url() {
+  static const std::string u = "https://vellumcrest.ai/desktop/download/latest.json";
+  return u;
+}
+
+// Public half of the release signing key (minisign, key id 0F6BFBCB5F2553FA). The
+// secret half never enters this repository.
+const std::string& update_public_key() {
+  static const std::string k =
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDBGNkJGQkNCNUYyNTUzRkEKUldUNlV5VmZ5L3Ry"
+      "RDZBM2ZCQTJMQjhQVmw2RnRmTHRnL0tYTFA5clp2Ukg2YzhtSVdZYTl4ZFQK";
+  return k;
+}
+
+bool automation_allowed() { return false; }
+
+const std::string& instance_id() { return brand().app_identifier; }
+
+}  // namespace vc

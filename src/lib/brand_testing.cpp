@@ -1,0 +1,55 @@
+// The brand of the test executable: the same constants, except that the service's
+// origins, domain, update feed and key come from the environment, so tests can point
+// the application at a loopback fake service. WebDriver automation is allowed.
+#include <cstdlib>
+
+#include "core/brand/brand.hpp"
+
+namespace vc {
+namespace {
+
+std::string env_or(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : std::string(fallback);
+}
+
+}  // namespace
+
+const Brand& brand() {
+  static const Brand b{
+      "vellumcrest",
+      "Vellumcrest",
+      env_or("VC_TEST_REQUEST_ORIGIN", "http://127.0.0.1:9"),
+      env_or("VC_TEST_BARE_ORIGIN", "http://127.0.0.1:9"),
+      env_or("VC_TEST_DOMAIN", "127.0.0.1"),
+      "b3691134-cde5-4cb1-9a63-94fe7eae68f4",
+      "ai.vellumcrest.desktop",
+      "Vellumcrest Desktop",
+      env_or("VC_TEST_DOCS_ORIGIN", "https://docs.vellumcrest.ai"),
+  };
+  return b;
+}
+
+const std::string& key_prefix() {
+  static const std::string p = "vc-";
+  return p;
+}
+
+const std::string& update_feed_url() {
+  static const std::string u = env_or("VC_TEST_UPDATE_FEED", "http://127.0.0.1:9/desktop/download/latest.json");
+  return u;
+}
+
+const std::string& update_public_key() {
+  static const std::string k = env_or("VC_TEST_UPDATE_PUBKEY", "");
+  return k;
+}
+
+bool automation_allowed() { return true; }
+
+const std::string& instance_id() {
+  static const std::string id = env_or("VC_TEST_INSTANCE_ID", "ai.vellumcrest.desktop.test");
+  return id;
+}
+
+}  // namespace vc

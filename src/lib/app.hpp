@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/api/api_client.hpp"
 #include "core/api/reporter.hpp"
 #include "core/brand/brand.hpp"
 #include "core/diag/logger.hpp"
@@ -19,11 +20,6 @@
 
 namespace vc {
 
-// The service's request origin (no trailing slash) and the one shared HTTP client.
-struct ApiClient {
-  std::string origin;
-  std::shared_ptr<const HttpClient> client;
-};
 
 
 // A single-permit lock that is only ever tried, never waited for.

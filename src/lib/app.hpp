@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/api/api_client.hpp"
+#include "core/api/report.hpp"
 #include "core/api/reporter.hpp"
 #include "core/brand/brand.hpp"
 #include "core/diag/logger.hpp"
@@ -67,5 +68,11 @@ struct App {
   std::mutex engine_lock;
   PermitLock update_lock;
 };
+
+}  // namespace vc
+
+namespace vc {
+
+inline ReportContext report_context(const App& app) { return ReportContext{app.reporter, app.api, app.key_cache}; }
 
 }  // namespace vc

@@ -1,0 +1,29 @@
+// Error reports to the service: vocabulary check, per-run limits, background send.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/api/api_client.hpp"
+#include "core/api/reporter.hpp"
+#include "core/keys/key_store.hpp"
+#include "platform/runtime/runtime.hpp"
+
+namespace vc {
+
+// What a report task needs: shares of the report state, the service client and the key.
+struct ReportContext {
+  std::shared_ptr<Reporter> reporter;
+  ApiClient api;
+  std::shared_ptr<KeyCache> key_cache;
+};
+
+bool report_allowed(const std::string& event, const std::string& kind, const std::string& code);
+
+// Starts one report in the background and returns its task, or none when the report is
+// dropped at once. No key: authorise with the stored key, if any.
+std::optional<TaskHandle> report_event(const ReportContext& ctx, std::string event, std::string kind,
+                                       std::string code, std::optional<std::string> key);
+
+}  // namespace vc

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "lib/run_app.hpp"
+
+int main() { vc::run_app(); }

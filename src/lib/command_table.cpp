@@ -1,0 +1,53 @@
+#include "lib/command_table.hpp"
+
+#include "lib/commands/boot.hpp"
+#include "lib/commands/restart.hpp"
+
+namespace vc {
+namespace {
+
+using shell::ArgSpec;
+using shell::ArgType;
+
+// A routed command whose body has not landed yet answers this, so the page can tell it
+// from a command name nobody takes.
+CommandOutcome not_available(CommandContext&) { return reject_text("not available yet"); }
+
+ArgSpec text(const char* name) { return ArgSpec{name, ArgType::string, false}; }
+
+}  // namespace
+
+const std::vector<CommandEntry>& command_table() {
+  static const std::vector<CommandEntry> table = {
+      {"boot", {}, cmd_boot},
+      {"tools", {}, not_available},
+      {"models", {}, not_available},
+      {"balance", {}, not_available},
+      {"check_key", {text("input")}, not_available},
+      {"save_key", {text("input")}, not_available},
+      {"retry_key", {}, not_available},
+      {"remove_key", {}, not_available},
+      {"test", {text("tool"), text("model")}, not_available},
+      {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, not_available},
+      {"restore", {text("tool")}, not_available},
+      {"restore_all", {}, not_available},
+      {"import_tool", {text("tool")}, not_available},
+      {"open", {text("page"), text("lang")}, not_available},
+      {"track", {text("name"), text("anonymous"), text("detail")}, not_available},
+      {"report", {text("event"), text("kind"), text("code")}, not_available},
+      {"log_ui_error", {text("message"), text("stack")}, not_available},
+      {"upload_logs", {}, not_available},
+      {"restart", {}, cmd_restart},
+      {"check_update", {}, not_available},
+      {"install_update", {}, not_available},
+  };
+  return table;
+}
+
+const CommandEntry* find_command(const std::string& name) {
+  for (const auto& entry : command_table())
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+}  // namespace vc

@@ -1,0 +1,99 @@
+#include "lib/setup_app_state.hpp"
+
+#include <re2/re2.h>
+
+#include "core/diag/logger.hpp"
+#include "platform/base/fatal.hpp"
+#include "platform/base/utf8.hpp"
+#include "platform/crypto/crypto.hpp"
+
+namespace vc {
+namespace {
+
+// The home folder as a pattern, so a log value shows it as "~"; a space also matches its
+// URL-encoded form.
+std::shared_ptr<const re2::RE2> home_pattern(const std::string& home_text) {
+  if (home_text.empty()) return nullptr;
+  std::string pattern;
+  for (char c : RE2::QuoteMeta(home_text)) pattern += c;
+  std::string spaced;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    // QuoteMeta escapes a space as "\ ".
+    if (pattern[i] == '\\' && i + 1 < pattern.size() && pattern[i + 1] == ' ') {
+      spaced += "(?: |%20)";
+      ++i;
+    } else if (pattern[i] == ' ') {
+      spaced += "(?: |%20)";
+    } else {
+      spaced += pattern[i];
+    }
+  }
+  auto re = std::make_shared<const re2::RE2>(spaced, re2::RE2::Quiet);
+  if (!re->ok()) fatal("escaped home path");
+  return re;
+}
+
+std::shared_ptr<const HttpClient> shared_client(const std::string& origin) {
+  HttpClientSettings settings;
+  settings.user_agent = brand().name + "Desktop/" + kAppVersion;
+  settings.follow_redirects = false;
+  settings.connect_timeout = std::chrono::seconds(15);
+  settings.use_proxy = !origin.starts_with("http://127.0.0.1");
+  if (auto client = HttpClient::create(settings)) return *client;
+  return HttpClient::create_default();
+}
+
+}  // namespace
+
+Expected<std::shared_ptr<App>, std::string> build_app(const AppEnvironment& env) {
+  auto home = home_folder(env);
+  if (!home) return Unexpected(std::string("no home directory"));
+
+  auto app = std::make_shared<App>();
+  app->home = *home;
+  app->app_data_dir = *home / "Library/Application Support";
+  app->local_data_dir = *home / "Library/Application Support";
+  app->path_dirs = search_path(env.path, app->home, app->app_data_dir);
+  app->app_dirs = {"/Applications", *home / "Applications"};
+  app->claude_config_dir = directory_override(env.claude_config_dir);
+  app->codex_home = directory_override(env.codex_home);
+  app->xdg_config_home = directory_override(env.xdg_config_home);
+  app->claude_user_data_dir = directory_override(env.claude_user_data_dir);
+  app->kimi_code_home = directory_override(env.kimi_code_home);
+  app->dsh_home = directory_override(env.dsh_home);
+  app->brand = &brand();
+  app->data_dir = app->local_data_dir / brand().display_name;
+  app->panic_marker = app->data_dir / "panic-marker";
+  std::string origin = brand().request_origin;
+  while (!origin.empty() && origin.back() == '/') origin.pop_back();
+
+  app->logger = std::make_shared<Logger>();
+  app->logger->log_dir = app->data_dir / "logs";
+  app->logger->home_pattern = home_pattern(lossy_utf8(app->home.string()));
+  app->key_cache = std::make_shared<KeyCache>();
+  app->api = ApiClient{origin, shared_client(origin)};
+  app->reporter = std::make_shared<Reporter>();
+  app->reporter->data_dir = app->data_dir;
+  app->reporter->logger = app->logger;
+  app->rules.value = default_rules();
+  auto session = random_uuid_v4();
+  if (!session) fatal("entropy source failed");
+  app->session_id = uuid_text(*session);
+  return app;
+}
+
+Expected<void, std::string> setup_app_state(shell::Handle& shell) {
+  auto built = build_app(read_process_environment());
+  if (!built) return Unexpected(built.error());
+  std::shared_ptr<App> app = *built;
+  log_event(*app->logger, "INFO", "startup",
+            {{"version", kAppVersion},
+             {"brand", brand().key},
+             {"os", "macos"},
+             {"arch", "x86_64"},
+             {"data_dir", lossy_utf8(app->data_dir.string())}});
+  shell.manage<App>(app);
+  return {};
+}
+
+}  // namespace vc

@@ -12,7 +12,7 @@
 #include "lib/generated_context.hpp"
 #include "lib/setup_app_state.hpp"
 #include "platform/base/fatal.hpp"
-#include "platform/shell/args.hpp"
+#include "lib/process_plugin.hpp"
 
 namespace vc {
 namespace {
@@ -41,31 +41,6 @@ shell::Context build_context_on_big_stack() {
 }
 
 }  // namespace
-
-void single_instance_callback(shell::Handle& shell, const std::vector<std::string>&, const std::string&) {
-  if (!shell.has_window("main")) return;
-  shell.unminimize("main");
-  shell.focus("main");
-}
-
-bool process_plugin_handler(shell::Handle& shell, const std::string& command, shell::Invocation& call) {
-  if (command == "restart") {
-    shell.restart();
-    call.resolver->resolve(nullptr);
-    return true;
-  }
-  if (command == "exit") {
-    if (auto error = shell::check_args("exit", {{"code", shell::ArgType::int32, false}}, call.args)) {
-      call.resolver->reject(*error);
-      return true;
-    }
-    const int code = call.args["code"].get<int>();
-    call.resolver->resolve(nullptr);
-    if (!shell.exit(code)) std::exit(code);
-    return true;
-  }
-  return false;
-}
 
 void run_app() {
   route_terminate_to_fatal();

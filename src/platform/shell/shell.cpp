@@ -469,6 +469,8 @@ class Shell final : public Handle {
       g_object_unref(bus);
     }
     if (executable_.empty()) return Unexpected(std::string("restart: the executable path is unknown"));
+    // An automation session does not survive the restart; the new image starts plainly.
+    if (automation_) ::unsetenv("WEBKIT_INSPECTOR_SERVER");
     std::vector<char*> argv;
     for (auto& a : arguments_) argv.push_back(a.data());
     if (argv.empty()) argv.push_back(executable_.data());

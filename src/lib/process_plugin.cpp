@@ -1,0 +1,34 @@
+#include "lib/process_plugin.hpp"
+
+#include <cstdlib>
+
+#include "platform/shell/args.hpp"
+
+namespace vc {
+
+void single_instance_callback(shell::Handle& shell, const std::vector<std::string>&, const std::string&) {
+  if (!shell.has_window("main")) return;
+  shell.unminimize("main");
+  shell.focus("main");
+}
+
+bool process_plugin_handler(shell::Handle& shell, const std::string& command, shell::Invocation& call) {
+  if (command == "restart") {
+    shell.restart();
+    call.resolver->resolve(nullptr);
+    return true;
+  }
+  if (command == "exit") {
+    if (auto error = shell::check_args("exit", {{"code", shell::ArgType::int32, false}}, call.args)) {
+      call.resolver->reject(*error);
+      return true;
+    }
+    const int code = call.args["code"].get<int>();
+    call.resolver->resolve(nullptr);
+    if (!shell.exit(code)) std::exit(code);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vc

@@ -1,0 +1,257 @@
+#include "e2e/driver.hpp"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/http/http_client.hpp"
+
+extern char** environ;
+
+namespace vc::e2e {
+namespace {
+
+int free_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+std::vector<std::string> env_strings(const std::map<std::string, std::string>& env) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+  return out;
+}
+
+const HttpClient& http() {
+  static auto client = *HttpClient::create({.use_proxy = false});
+  return *client;
+}
+
+std::string getenv_or(const char* name, const char* fallback = "") {
+  const char* v = std::getenv(name);
+  return v ? v : fallback;
+}
+
+}  // namespace
+
+std::string app_binary() { return VC_APP_BINARY; }
+
+pid_t start_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                    const std::filesystem::path& out, const std::filesystem::path& err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own process group, so the whole tree can be ended at once.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  std::vector<std::string> envs = env_strings(env);
+  std::vector<char*> cargv, cenv;
+  for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+  cargv.push_back(nullptr);
+  for (auto& e : envs) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, cargv[0], &actions, &attr, cargv.data(), cenv.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return pid;
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                          std::chrono::seconds timeout) {
+  test::TempDir dir;
+  ProcessResult r;
+  pid_t pid = start_process(argv, env, dir / "out", dir / "err");
+  if (pid < 0) return r;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  r.out = test::read_file(dir / "out");
+  r.err = test::read_file(dir / "err");
+  return r;
+}
+
+std::string unique_instance_id() {
+  static std::atomic<int> n{0};
+  return "ai.vellumcrest.desktop.e2e.p" + std::to_string(::getpid()) + "n" + std::to_string(n++);
+}
+
+std::map<std::string, std::string> app_environment(const std::filesystem::path& home, const std::string& origin,
+                                                   const std::string& instance_id) {
+  return {
+      {"HOME", home.string()},
+      {"PATH", getenv_or("PATH", "/usr/bin:/bin")},
+      {"DISPLAY", getenv_or("DISPLAY")},
+      {"DBUS_SESSION_BUS_ADDRESS", getenv_or("DBUS_SESSION_BUS_ADDRESS")},
+      {"XDG_RUNTIME_DIR", getenv_or("XDG_RUNTIME_DIR", "/tmp")},
+      {"XDG_DATA_HOME", (home / ".local/share").string()},
+      {"XDG_CACHE_HOME", (home / ".cache").string()},
+      {"NO_AT_BRIDGE", "1"},
+      {"VC_TEST_REQUEST_ORIGIN", origin},
+      {"VC_TEST_BARE_ORIGIN", origin},
+      {"VC_TEST_DOMAIN", "127.0.0.1"},
+      {"VC_TEST_INSTANCE_ID", instance_id},
+  };
+}
+
+AppUnderTest::AppUnderTest(std::map<std::string, std::string> env) : env_(std::move(env)) {
+  port_ = free_port();
+  driver_ = start_process({"WebKitWebDriver", "--port=" + std::to_string(port_)}, env_, logs_ / "driver.out",
+                          logs_ / "driver.err");
+  if (driver_ < 0) throw std::runtime_error("cannot start WebKitWebDriver");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    auto r = http().send({.url = "http://127.0.0.1:" + std::to_string(port_) + "/status",
+                          .timeout = std::chrono::seconds(2)});
+    if (r && r->status == 200) break;
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("WebKitWebDriver did not start");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Json caps = {{"capabilities",
+                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", app_binary()}, {"args", Json::array()}}}}}}}};
+  Json created = request("POST", "/session", caps);
+  session_ = created.at("value").at("sessionId").get<std::string>();
+}
+
+AppUnderTest::~AppUnderTest() {
+  if (!session_.empty()) {
+    try {
+      request("DELETE", "/session/" + session_);
+    } catch (...) {
+    }
+  }
+  if (driver_ > 0) {
+    ::kill(-driver_, SIGTERM);
+    int status;
+    for (int i = 0; i < 50 && ::waitpid(driver_, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(-driver_, SIGKILL);
+    ::waitpid(driver_, &status, 0);
+  }
+}
+
+Json AppUnderTest::request(const std::string& method, const std::string& path, const Json& body) {
+  HttpRequest req;
+  req.method = method;
+  req.url = "http://127.0.0.1:" + std::to_string(port_) + path;
+  req.timeout = std::chrono::seconds(90);
+  if (!body.is_null()) {
+    req.headers.push_back({"Content-Type", "application/json"});
+    req.body = body.dump();
+  }
+  auto res = http().send(req);
+  if (!res) throw std::runtime_error("webdriver " + method + " " + path + ": " + res.error().message);
+  Json j = Json::parse(res->body, nullptr, false);
+  if (j.is_discarded()) throw std::runtime_error("webdriver " + path + ": not JSON: " + res->body);
+  if (res->status != 200) throw std::runtime_error("webdriver " + path + ": " + res->body);
+  return j;
+}
+
+Json AppUnderTest::execute(const std::string& script, const Json& args) {
+  return request("POST", "/session/" + session_ + "/execute/sync", {{"script", script}, {"args", args}})["value"];
+}
+
+Json AppUnderTest::execute_async(const std::string& script, const Json& args) {
+  return request("POST", "/session/" + session_ + "/execute/async", {{"script", script}, {"args", args}})["value"];
+}
+
+CallResult AppUnderTest::call(const std::string& command, const Json& args) {
+  Json r = execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "window.__VC_IPC__.invoke(arguments[0], arguments[1])"
+      "  .then((v) => done({ ok: true, value: v === undefined ? null : v }),"
+      "        (e) => done({ ok: false, value: e === undefined ? null : e }));",
+      Json::array({command, args}));
+  return CallResult{r.at("ok").get<bool>(), r.at("value")};
+}
+
+bool AppUnderTest::wait_until(const std::string& script, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    try {
+      if (execute(script) == Json(true)) return true;
+    } catch (const std::exception&) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+void AppUnderTest::wait_for_page() {
+  if (!wait_until("return !!window.__VC_IPC__ && document.querySelector('[data-testid=boot]') !== null;"))
+    throw std::runtime_error("the page did not come up");
+}
+
+std::optional<std::string> bus_name_owner(const std::string& name) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return std::nullopt;
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", name.c_str()),
+                                            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!r) return std::nullopt;
+  const gchar* owner = nullptr;
+  g_variant_get(r, "(&s)", &owner);
+  std::string out = owner;
+  g_variant_unref(r);
+  return out;
+}
+
+std::optional<pid_t> bus_name_pid(const std::string& name) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return std::nullopt;
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                            g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
+                                            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!r) return std::nullopt;
+  guint32 pid = 0;
+  g_variant_get(r, "(u)", &pid);
+  g_variant_unref(r);
+  return static_cast<pid_t>(pid);
+}
+
+bool wait_for_bus_name(const std::string& name, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (bus_name_owner(name)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+}  // namespace vc::e2e

@@ -1,0 +1,89 @@
+// Drives the real test executable in its real WebKitGTK window through WebKitWebDriver.
+// Each AppUnderTest has its own temporary home, instance id and driver process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/temp_dir.hpp"
+
+namespace vc::e2e {
+
+using Json = nlohmann::json;
+
+// The test executable's path (set by the build).
+std::string app_binary();
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when it did not end in time
+  std::string out;
+  std::string err;
+};
+
+// Runs a program to its end with exactly this environment; kills it after the time-out.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                          std::chrono::seconds timeout = std::chrono::seconds(30));
+
+// Starts a program with this environment and returns its pid; output goes to the files.
+pid_t start_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                    const std::filesystem::path& out, const std::filesystem::path& err);
+
+// The environment the application sees: the session bus and display of the test run, a
+// temporary home, the fake service's origin and a unique instance id.
+std::map<std::string, std::string> app_environment(const std::filesystem::path& home, const std::string& origin,
+                                                   const std::string& instance_id);
+
+std::string unique_instance_id();
+
+// The outcome of a command called from the page: a reply or a rejection.
+struct CallResult {
+  bool ok = false;
+  Json value;
+};
+
+class AppUnderTest {
+ public:
+  // Launches WebKitWebDriver and, through a new session, the application with this environment.
+  explicit AppUnderTest(std::map<std::string, std::string> env);
+  ~AppUnderTest();
+  AppUnderTest(const AppUnderTest&) = delete;
+  AppUnderTest& operator=(const AppUnderTest&) = delete;
+
+  // Runs a script in the page; `arguments` as WebDriver passes them.
+  Json execute(const std::string& script, const Json& args = Json::array());
+  Json execute_async(const std::string& script, const Json& args = Json::array());
+
+  // Calls a command through the page's bridge, exactly as the page does.
+  CallResult call(const std::string& command, const Json& args = Json::object());
+
+  // Waits until the page has its bridge and the first screen's boot answer.
+  void wait_for_page();
+  // Polls a script until it returns true.
+  bool wait_until(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  const std::map<std::string, std::string>& env() const { return env_; }
+
+ private:
+  Json request(const std::string& method, const std::string& path, const Json& body = nullptr);
+
+  std::map<std::string, std::string> env_;
+  int port_ = 0;
+  pid_t driver_ = -1;
+  std::string session_;
+  test::TempDir logs_;
+};
+
+// Session-bus helpers: the unique name owning a well-known name, and its process id.
+std::optional<std::string> bus_name_owner(const std::string& name);
+std::optional<pid_t> bus_name_pid(const std::string& name);
+bool wait_for_bus_name(const std::string& name, std::chrono::milliseconds timeout);
+
+}  // namespace vc::e2e

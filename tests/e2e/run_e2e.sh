@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs a test program inside a private session bus with an unlocked gnome-keyring and an
+# Xvfb display. The bus starts without DISPLAY so no keyring prompt can block a call on
+# an invisible window; only the test program gets the display.
+set -euo pipefail
+program=$1
+shift
+
+work=$(mktemp -d /tmp/vc-e2e-XXXXXX)
+cleanup() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+mkdir -p "$work/data" "$work/runtime" "$work/config" "$work/cache"
+chmod 700 "$work/runtime"
+
+env -u DISPLAY -u WAYLAND_DISPLAY \
+  XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" \
+  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+  VC_E2E_DISPLAY="$display" NO_AT_BRIDGE=1 \
+  dbus-run-session -- bash -c '
+    set -euo pipefail
+    echo -n "e2e-keyring-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    for _ in $(seq 100); do
+      if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+           org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
+        break
+      fi
+      sleep 0.1
+    done
+    export DISPLAY="$VC_E2E_DISPLAY"
+    exec "$@"
+  ' e2e "$program" "$@"

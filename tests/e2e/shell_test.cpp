@@ -1,0 +1,217 @@
+// The application in its real window: page, bridge, security policy, boot, hand-over
+// and restart.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "core/keys/key_store.hpp"
+#include "e2e/driver.hpp"
+#include "platform/secret/secret_store.hpp"
+#include "support/fake_service.hpp"
+
+namespace vc::e2e {
+namespace {
+
+using test::FakeResponse;
+using test::FakeService;
+using test::TempDir;
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(secret_delete(keychain_entry())); }
+  void TearDown() override { (void)secret_delete(keychain_entry()); }
+
+  std::map<std::string, std::string> env(const std::string& instance = unique_instance_id()) {
+    return app_environment(home_.path(), service_.origin(), instance);
+  }
+
+  TempDir home_;
+  FakeService service_{[](const test::FakeRequest&) { return FakeResponse::json("{}"); }};
+};
+
+TEST_F(ShellTest, BootAnswersSevenKeysInOrderWithoutAKey) {
+  AppUnderTest app(env());
+  app.wait_for_page();
+  CallResult boot = app.call("boot");
+  ASSERT_TRUE(boot.ok) << boot.value.dump();
+  // Key order is checked on the JSON text the page received.
+  std::string keys = app.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "window.__VC_IPC__.invoke('boot').then((v) => done(Object.keys(v).join(',')));");
+  EXPECT_EQ(keys, "key,keychainError,os,version,origin,brand,brandName");
+  EXPECT_EQ(boot.value["key"], nullptr);
+  EXPECT_EQ(boot.value["keychainError"], false);
+  EXPECT_EQ(boot.value["os"], "mac");
+  EXPECT_EQ(boot.value["version"], "1.1.0");
+  EXPECT_EQ(boot.value["origin"], service_.origin());
+  EXPECT_EQ(boot.value["brand"], "vellumcrest");
+  EXPECT_EQ(boot.value["brandName"], "Vellumcrest");
+}
+
+TEST_F(ShellTest, BootMasksTheStoredKey) {
+  struct Case {
+    std::string key;
+    std::string mask;
+  };
+  const std::vector<Case> cases = {
+      {"vc-abcdefghijklm", "vc-abc\u2026jklm"},                            // 16 ASCII bytes
+      {"vc-abcdefghijkl", "vc-\u2026"},                                    // 15 bytes
+      {"vc-abcdefghij\u00e9klmnopqrstuvwxyz0123456", "vc-\u2026"},  // non-ASCII, 40 bytes
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(secret_write(keychain_entry(), c.key));
+    AppUnderTest app(env());
+    app.wait_for_page();
+    CallResult boot = app.call("boot");
+    ASSERT_TRUE(boot.ok);
+    EXPECT_EQ(boot.value["key"], c.mask) << c.key;
+    EXPECT_EQ(boot.value["keychainError"], false);
+  }
+}
+
+TEST_F(ShellTest, PageIsServedFromTheTableUnderTheSecurityPolicy) {
+  AppUnderTest app(env());
+  app.wait_for_page();
+  EXPECT_EQ(app.execute("return location.href;"), "app://localhost/index.html");
+  EXPECT_EQ(app.execute("return window.isSecureContext;"), true);
+  // A script the page writes inline is not run.
+  app.execute(
+      "const s = document.createElement('script'); s.textContent = 'window.__inlineRan = true;';"
+      "document.body.appendChild(s);");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(app.execute("return window.__inlineRan === true;"), false);
+  // The page cannot reach the network by itself, not even the service.
+  Json fetched = app.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "fetch(arguments[0]).then(() => done('reached'), () => done('blocked'));",
+      Json::array({service_.origin() + "/v1/models"}));
+  EXPECT_EQ(fetched, "blocked");
+  EXPECT_EQ(service_.request_count(), 0u);
+  // Images of the table load; a path outside it does not.
+  Json images = app.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "const load = (src) => new Promise((r) => { const i = new Image(); i.onload = () => r('ok');"
+      "  i.onerror = () => r('error'); i.src = src; });"
+      "Promise.all([load('/logo.png'), load('/setup-gemini.svg'), load('/missing.png')]).then(done);");
+  EXPECT_EQ(images, Json::array({"ok", "ok", "error"}));
+}
+
+TEST_F(ShellTest, OnlyExactCommandNamesReachTheBackEnd) {
+  AppUnderTest app(env());
+  app.wait_for_page();
+  for (const std::string name : {"Boot", "boot ", "bootx", "no_such_command", ""}) {
+    CallResult r = app.call(name);
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_TRUE(r.value.is_string()) << name;
+  }
+  EXPECT_TRUE(app.call("boot").ok);
+}
+
+TEST_F(ShellTest, ArgumentsOfTheWrongTypeAreRejectedBeforeTheBody) {
+  AppUnderTest app(env());
+  app.wait_for_page();
+  struct Case {
+    std::string command;
+    Json args;
+  };
+  const std::vector<Case> cases = {
+      {"check_key", Json::object()},
+      {"check_key", {{"input", 5}}},
+      {"connect", {{"model", "m"}}},
+      {"connect", {{"tool", "cc"}, {"model", "m"}, {"updateModel", "yes"}}},
+      {"report", {{"event", "error"}, {"kind", "ui"}}},
+  };
+  for (const auto& c : cases) {
+    CallResult r = app.call(c.command, c.args);
+    EXPECT_FALSE(r.ok) << c.command << " " << c.args.dump();
+    ASSERT_TRUE(r.value.is_string());
+    EXPECT_NE(r.value.get<std::string>().find("invalid args"), std::string::npos) << r.value;
+  }
+}
+
+TEST_F(ShellTest, PluginCommandsAreNotGrantedToThePageButEventsAre) {
+  AppUnderTest app(env());
+  app.wait_for_page();
+  for (const std::string name : {"plugin:process|exit", "plugin:process|restart", "plugin:opener|open_url",
+                                 "plugin:updater|check"}) {
+    CallResult r = app.call(name, {{"code", 3}});
+    EXPECT_FALSE(r.ok) << name;
+  }
+  EXPECT_TRUE(app.call("boot").ok);  // still running
+  Json listened = app.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "window.__VC_IPC__.listen('desktop-update-progress', () => {}).then((un) => done(typeof un), (e) => done(e));");
+  EXPECT_EQ(listened, "function");
+}
+
+TEST_F(ShellTest, SecondLaunchHandsOverAndExits) {
+  const std::string instance = unique_instance_id();
+  AppUnderTest app(env(instance));
+  app.wait_for_page();
+  ASSERT_TRUE(wait_for_bus_name(instance, std::chrono::seconds(10)));
+  const auto owner = bus_name_owner(instance);
+
+  auto second_env = env(instance);
+  ProcessResult second = run_process({app_binary(), "--some", "argument"}, second_env, std::chrono::seconds(30));
+  EXPECT_EQ(second.status, 0) << second.err;
+
+  // The first instance keeps running, with its state.
+  EXPECT_EQ(bus_name_owner(instance), owner);
+  EXPECT_TRUE(app.call("boot").ok);
+  EXPECT_EQ(app.execute("return document.querySelectorAll('[data-testid=boot]').length;"), 1);
+}
+
+TEST_F(ShellTest, RestartBringsUpANewProcess) {
+  const std::string instance = unique_instance_id();
+  AppUnderTest app(env(instance));
+  app.wait_for_page();
+  ASSERT_TRUE(wait_for_bus_name(instance, std::chrono::seconds(10)));
+  const auto before = bus_name_owner(instance);
+  ASSERT_TRUE(before);
+
+  // No answer comes: the page's script ends with the old process, and the driver may
+  // lose the session before this script's own answer.
+  try {
+    app.execute("window.__VC_IPC__.invoke('restart'); return null;");
+  } catch (const std::exception&) {
+  }
+
+  std::optional<std::string> after;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    after = bus_name_owner(instance);
+    if (after && *after != *before) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(after);
+  EXPECT_NE(*after, *before);
+  if (auto pid = bus_name_pid(instance)) ::kill(*pid, SIGTERM);
+}
+
+TEST_F(ShellTest, AShellThatCannotStartWritesOneLineAndExitsOne) {
+  auto e = env();
+  e["DISPLAY"] = "";
+  ProcessResult r = run_process({app_binary()}, e);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Vellumcrest failed to start: cannot open display: \n");
+}
+
+TEST_F(ShellTest, WithoutAHomeFolderStartUpEndsWithTheHooksError) {
+  // A user without an entry in the user database and without HOME has no home folder.
+  auto e = env();
+  e.erase("HOME");
+  std::map<std::string, std::string> bus_env = {{"PATH", e["PATH"]}, {"DISPLAY", e["DISPLAY"]}};
+  std::vector<std::string> argv = {"setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", "env"};
+  for (const auto& [k, v] : e)
+    if (k != "DBUS_SESSION_BUS_ADDRESS" && k != "XDG_RUNTIME_DIR") argv.push_back(k + "=" + v);
+  for (const std::string& a : std::vector<std::string>{"dbus-run-session", "--", app_binary()}) argv.push_back(a);
+  ProcessResult r = run_process(argv, bus_env);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Vellumcrest failed to start: error encountered during setup hook: no home directory\n"),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace vc::e2e

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs a test program inside a private session bus with an unlocked gnome-keyring and an
-# Xvfb display. The bus starts without DISPLAY so no keyring prompt can block a call on
-# an invisible window; only the test program gets the display.
+# Runs a program inside a private session bus with a throw-away, unlocked gnome-keyring
+# and an Xvfb display. The bus starts without DISPLAY so no keyring prompt can block a
+# call on an invisible window; only the program gets the display.
 set -euo pipefail
 program=$1
 shift
 
-work=$(mktemp -d /tmp/vc-e2e-XXXXXX)
+work=$(mktemp -d /tmp/vc-session-XXXXXX)
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -31,7 +31,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY \
   VC_E2E_DISPLAY="$display" NO_AT_BRIDGE=1 \
   dbus-run-session -- bash -c '
     set -euo pipefail
-    echo -n "e2e-keyring-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    echo -n "throw-away-keyring-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
     for _ in $(seq 100); do
       if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
@@ -41,4 +41,4 @@ env -u DISPLAY -u WAYLAND_DISPLAY \
     done
     export DISPLAY="$VC_E2E_DISPLAY"
     exec "$@"
-  ' e2e "$program" "$@"
+  ' session "$program" "$@"

@@ -44,9 +44,10 @@ fi
 
 # The page.
 vitest_log=$(mktemp)
-(cd frontend && npx vitest run --reporter=default 2>&1) | tee "$vitest_log"
-vp=$(grep -E "^\s*Tests\s" "$vitest_log" | sed -E 's/\x1b\[[0-9;]*m//g' | grep -oE "[0-9]+ passed" | grep -oE "[0-9]+" | head -1)
-vf=$(grep -E "^\s*Tests\s" "$vitest_log" | sed -E 's/\x1b\[[0-9;]*m//g' | grep -oE "[0-9]+ failed" | grep -oE "[0-9]+" | head -1)
+(cd frontend && NO_COLOR=1 npx vitest run 2>&1) | tee "$vitest_log"
+tests_line=$(sed -E 's/\x1b\[[0-9;]*m//g' "$vitest_log" | grep -E "^\s*Tests\s" | tail -1)
+vp=$(grep -oE "[0-9]+ passed" <<<"$tests_line" | grep -oE "[0-9]+" || true)
+vf=$(grep -oE "[0-9]+ failed" <<<"$tests_line" | grep -oE "[0-9]+" || true)
 if [ -z "$vp$vf" ]; then count 0 1 vitest; else count "${vp:-0}" "${vf:-0}" vitest; fi
 rm -f "$vitest_log"
 

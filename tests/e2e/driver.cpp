@@ -127,7 +127,7 @@ std::map<std::string, std::string> app_environment(const std::filesystem::path& 
   };
 }
 
-AppUnderTest::AppUnderTest(std::map<std::string, std::string> env) : env_(std::move(env)) {
+AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, std::string binary) : env_(std::move(env)) {
   port_ = free_port();
   driver_ = start_process({"WebKitWebDriver", "--port=" + std::to_string(port_)}, env_, logs_ / "driver.out",
                           logs_ / "driver.err");
@@ -141,7 +141,7 @@ AppUnderTest::AppUnderTest(std::map<std::string, std::string> env) : env_(std::m
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   Json caps = {{"capabilities",
-                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", app_binary()}, {"args", Json::array()}}}}}}}};
+                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", Json::array()}}}}}}}};
   Json created = request("POST", "/session", caps);
   session_ = created.at("value").at("sessionId").get<std::string>();
 }

@@ -52,7 +52,7 @@ struct CallResult {
 class AppUnderTest {
  public:
   // Launches WebKitWebDriver and, through a new session, the application with this environment.
-  explicit AppUnderTest(std::map<std::string, std::string> env);
+  explicit AppUnderTest(std::map<std::string, std::string> env, std::string binary = app_binary());
   ~AppUnderTest();
   AppUnderTest(const AppUnderTest&) = delete;
   AppUnderTest& operator=(const AppUnderTest&) = delete;

@@ -127,7 +127,8 @@ std::map<std::string, std::string> app_environment(const std::filesystem::path& 
   };
 }
 
-AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, std::string binary) : env_(std::move(env)) {
+AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, std::string binary, bool start_now)
+    : env_(std::move(env)), binary_(std::move(binary)) {
   port_ = free_port();
   driver_ = start_process({"WebKitWebDriver", "--port=" + std::to_string(port_)}, env_, logs_ / "driver.out",
                           logs_ / "driver.err");
@@ -140,8 +141,12 @@ AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, std::string b
     if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("WebKitWebDriver did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  if (start_now) start();
+}
+
+void AppUnderTest::start() {
   Json caps = {{"capabilities",
-                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", Json::array()}}}}}}}};
+                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary_}, {"args", Json::array()}}}}}}}};
   Json created = request("POST", "/session", caps);
   session_ = created.at("value").at("sessionId").get<std::string>();
 }

@@ -52,7 +52,10 @@ struct CallResult {
 class AppUnderTest {
  public:
   // Launches WebKitWebDriver and, through a new session, the application with this environment.
-  explicit AppUnderTest(std::map<std::string, std::string> env, std::string binary = app_binary());
+  explicit AppUnderTest(std::map<std::string, std::string> env, std::string binary = app_binary(),
+                        bool start_now = true);
+  // Creates the session, which launches the program (when not started by the constructor).
+  void start();
   ~AppUnderTest();
   AppUnderTest(const AppUnderTest&) = delete;
   AppUnderTest& operator=(const AppUnderTest&) = delete;
@@ -77,6 +80,7 @@ class AppUnderTest {
   std::map<std::string, std::string> env_;
   int port_ = 0;
   pid_t driver_ = -1;
+  std::string binary_;
   std::string session_;
   test::TempDir logs_;
 };

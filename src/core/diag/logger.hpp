@@ -1,6 +1,8 @@
 // The shared log sink: one redacted line per event in <data>/logs/desktop.log.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,12 @@ namespace vc {
 
 using LogFields = std::vector<std::pair<std::string, std::string>>;
 
+inline constexpr std::size_t LOG_VALUE_MAX_BYTES = 524288;
+inline constexpr std::size_t UI_ERROR_MESSAGE_MAX = 300;
+inline constexpr std::size_t UI_ERROR_STACK_MAX = 2000;
+inline constexpr std::size_t LOG_LINE_MAX_BYTES = 524287;  // before the newline
+inline constexpr std::uintmax_t LOG_ROTATE_BYTES = 524288;
+
 struct Logger {
   std::filesystem::path log_dir;                  // <data folder>/logs, created on first write
   std::shared_ptr<const re2::RE2> home_pattern;   // none when the home text is empty
@@ -32,6 +40,9 @@ void log_event(Logger& logger, std::string_view level, std::string_view event, c
 // The finished line, newline included, with every value redacted.
 std::string format_log_line(const Logger& logger, std::string_view level, std::string_view event,
                             const LogFields& fields);
+
+// The line's time stamp: UTC, YYYY-MM-DDTHH:MM:SS.000Z; a time before 1970 is the epoch.
+std::string log_time_text(std::chrono::system_clock::time_point when);
 
 // Appends a finished line to desktop.log, rotating first when it would pass the cap.
 // The caller holds logger.lock.

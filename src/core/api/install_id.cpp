@@ -1,0 +1,166 @@
+#include "core/api/install_id.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/diag/utf8_text.hpp"
+
+namespace vc {
+namespace {
+
+std::error_code errno_code(int e) { return std::error_code(e, std::generic_category()); }
+
+// How a read of the file went: the id, a damaged file, no file, or another failure.
+enum class ReadState { ok, damaged, missing, failed };
+
+struct ReadResult {
+  ReadState state = ReadState::failed;
+  Uuid id{};
+  std::error_code error;
+};
+
+std::string_view trim_white_space(std::string_view text) {
+  struct Piece {
+    std::size_t start, end;
+    bool space;
+  };
+  std::vector<Piece> pieces;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const char32_t c = next_code_point(text, i);
+    pieces.push_back({start, i, u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0});
+  }
+  std::size_t first = 0, last = pieces.size();
+  while (first < last && pieces[first].space) ++first;
+  while (last > first && pieces[last - 1].space) --last;
+  if (first == last) return {};
+  return text.substr(pieces[first].start, pieces[last - 1].end - pieces[first].start);
+}
+
+ReadResult read_install_id(const std::filesystem::path& file) {
+  ReadResult r;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    r.state = errno == ENOENT ? ReadState::missing : ReadState::failed;
+    r.error = errno_code(errno);
+    return r;
+  }
+  std::string bytes;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = errno_code(errno);  // a folder in the file's place ends here (EISDIR)
+      ::close(fd);
+      return r;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(bytes)) {
+    r.state = ReadState::damaged;
+    return r;
+  }
+  const auto id = parse_uuid(trim_white_space(bytes));
+  if (!id) {
+    r.state = ReadState::damaged;
+    return r;
+  }
+  r.state = ReadState::ok;
+  r.id = *id;
+  return r;
+}
+
+// Moves tmp to target only when target does not exist. EEXIST tells that another
+// writer got there first.
+int move_no_replace(const std::filesystem::path& tmp, const std::filesystem::path& target) {
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without RENAME_NOREPLACE: link(2) never replaces either.
+  if (::link(tmp.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(tmp.c_str());
+  return 0;
+}
+
+Expected<Uuid, std::error_code> create_install_id(ReportState& state, const std::filesystem::path& data_dir,
+                                                  bool replace) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) return Unexpected(ec);
+  auto id = random_uuid_v4();
+  if (!id) return Unexpected(std::make_error_code(std::errc::io_error));
+  auto suffix = random_alnum(6);
+  if (!suffix) return Unexpected(std::make_error_code(std::errc::io_error));
+
+  const std::filesystem::path tmp = data_dir / (".tmp" + *suffix);
+  const std::filesystem::path target = data_dir / "install-id";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return Unexpected(errno_code(errno));
+  const std::string text = uuid_text(*id);
+  std::size_t written = 0;
+  int write_error = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      write_error = n < 0 ? errno : EIO;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && write_error == 0 && errno != EINTR) write_error = errno;
+  if (write_error != 0) {
+    ::unlink(tmp.c_str());
+    return Unexpected(errno_code(write_error));
+  }
+
+  const int moved = replace ? (::rename(tmp.c_str(), target.c_str()) == 0 ? 0 : errno) : move_no_replace(tmp, target);
+  if (moved == EEXIST && !replace) {
+    // Another writer created the file first: its id is the one.
+    ::unlink(tmp.c_str());
+    const ReadResult again = read_install_id(target);
+    if (again.state == ReadState::ok) {
+      state.install_id = again.id;
+      return again.id;
+    }
+    if (again.state == ReadState::damaged) return Unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
+    return Unexpected(again.error);
+  }
+  if (moved != 0) {
+    ::unlink(tmp.c_str());
+    return Unexpected(errno_code(moved));
+  }
+  state.install_id = *id;
+  return *id;
+}
+
+}  // namespace
+
+Expected<Uuid, std::error_code> load_or_create_install_id(ReportState& state,
+                                                          const std::filesystem::path& data_dir) {
+  if (state.install_id) return *state.install_id;
+  const ReadResult read = read_install_id(data_dir / "install-id");
+  switch (read.state) {
+    case ReadState::ok:
+      state.install_id = read.id;
+      return read.id;
+    case ReadState::missing:
+      return create_install_id(state, data_dir, false);
+    case ReadState::damaged:
+      return create_install_id(state, data_dir, true);
+    case ReadState::failed:
+      break;
+  }
+  return Unexpected(read.error);
+}
+
+}  // namespace vc

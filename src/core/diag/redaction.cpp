@@ -1,0 +1,195 @@
+#include "core/diag/redaction.hpp"
+
+#include <re2/re2.h>
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
+
+#include <array>
+#include <cstdio>
+
+#include "core/brand/brand.hpp"
+#include "core/diag/logger.hpp"
+#include "core/diag/utf8_text.hpp"
+#include "platform/base/fatal.hpp"
+
+namespace vc {
+namespace {
+
+constexpr std::string_view kRedacted = "[redacted]";
+
+std::string code_point_escape(UChar32 c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\x{%x}", static_cast<unsigned>(c));
+  return buf;
+}
+
+// The body of a character class holding every White_Space character, taken from ICU
+// so the pattern follows the Unicode property rather than a hand-kept list. (RE2's \s
+// is ASCII only.)
+std::string white_space_class_body() {
+  UErrorCode status = U_ZERO_ERROR;
+  USet* set = uset_openEmpty();
+  uset_applyIntPropertyValue(set, UCHAR_WHITE_SPACE, 1, &status);
+  std::string body;
+  if (U_SUCCESS(status)) {
+    const int32_t ranges = uset_getItemCount(set);
+    for (int32_t r = 0; r < ranges; ++r) {
+      UChar32 lo = 0, hi = 0;
+      UErrorCode item_status = U_ZERO_ERROR;
+      if (uset_getItem(set, r, &lo, &hi, nullptr, 0, &item_status) != 0) continue;  // strings
+      body += code_point_escape(lo);
+      if (hi != lo) body += "-" + code_point_escape(hi);
+    }
+  }
+  uset_close(set);
+  return body;
+}
+
+// A letter matched in either ASCII case only. RE2's (?i) also folds K into the Kelvin
+// sign and s into the long s, which these rules do not mean.
+std::string ascii_either_case(char c) {
+  const bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z';
+  if (!upper && !lower) return RE2::QuoteMeta(std::string_view(&c, 1));
+  const char l = lower ? c : static_cast<char>(c - 'A' + 'a');
+  const char u = static_cast<char>(l - 'a' + 'A');
+  return std::string("[") + l + u + "]";
+}
+
+RE2::Options pattern_options(bool case_sensitive) {
+  RE2::Options o;
+  o.set_encoding(RE2::Options::EncodingUTF8);
+  o.set_case_sensitive(case_sensitive);
+  o.set_log_errors(false);
+  // Room for the DFA on long values dense with candidates, so it never falls back to
+  // the slower NFA.
+  o.set_max_mem(64 << 20);
+  return o;
+}
+
+const RE2* compile_or_die(const std::string& text, bool case_sensitive, const char* fatal_message) {
+  auto* re = new RE2(text, pattern_options(case_sensitive));
+  if (!re->ok()) fatal(fatal_message);
+  return re;
+}
+
+std::string secret_pattern_text() {
+  const std::string ws = "[" + white_space_class_body() + "]";
+  const std::string secret_char = "[^" + white_space_class_body() + "\"'`]";
+  const std::string& prefix = key_prefix();
+  // RE2's \b is ASCII: a non-ASCII letter before a label counts as a boundary, so such
+  // a label is redacted too; it never misses one a Unicode boundary would find.
+  const std::string prefix_alt = ascii_either_case(prefix.at(0)) + ascii_either_case(prefix.at(1)) +
+                                 "(?:-|%2[dD])" + secret_char + "*";
+  const std::string run_alt = "[0-9A-Za-z]{32,}";
+  const std::string label_alt =
+      "\\b(?i:authorization" + ws + "*[:=]" + ws + "*(?:bearer" + ws + "+)?" +
+      "|bearer" + ws + "+" +
+      "|(?:api[_ -]?key|token)" + ws + "*['\"]?" + ws + "*[:=]" + ws + "*['\"]?)" + secret_char + "+";
+  return "(?:" + prefix_alt + ")|(?:" + run_alt + ")|(?:" + label_alt + ")";
+}
+
+std::string payload_pattern_text() {
+  const std::string ws = "[" + white_space_class_body() + "]";
+  return "(?s)\\b(?:err value"
+         "|config(?:uration)?(?: contents?| file contents?)?"
+         "|prompt"
+         "|(?:http|model) response(?: body)?"
+         "|response body)['\"]?" +
+         ws + "*[:=].*";
+}
+
+bool model_char(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '/' || c == ':' || c == '_';
+}
+
+bool folds_to_space(char32_t c) {
+  if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
+  if (c < 0x80) return c == ' ';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+void fold_controls_and_white_space(std::string& value) {
+  bool plain = true;
+  for (unsigned char b : value)
+    if (b < 0x20 || b >= 0x7F) {
+      plain = false;
+      break;
+    }
+  if (plain) return;
+  std::string out;
+  out.reserve(value.size());
+  std::size_t i = 0;
+  while (i < value.size()) {
+    const std::size_t start = i;
+    const char32_t c = next_code_point(value, i);
+    if (folds_to_space(c))
+      out.push_back(' ');
+    else
+      out.append(value, start, i - start);
+  }
+  value.swap(out);
+}
+
+std::size_t value_limit(std::string_view event, std::string_view key) {
+  if (event == "ui_error") {
+    if (key == "message") return UI_ERROR_MESSAGE_MAX;
+    if (key == "stack") return UI_ERROR_STACK_MAX;
+  }
+  return LOG_VALUE_MAX_BYTES;
+}
+
+}  // namespace
+
+const re2::RE2& secret_pattern() {
+  static const RE2* re = compile_or_die(secret_pattern_text(), true, "diagnostic redaction regex");
+  return *re;
+}
+
+const re2::RE2& payload_pattern() {
+  static const RE2* re = compile_or_die(payload_pattern_text(), false, "diagnostic payload regex");
+  return *re;
+}
+
+std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text) {
+  const std::string home = utf8_lossy(home_text);
+  if (home.empty()) return nullptr;
+  std::string text;
+  for (unsigned char c : home) {
+    if (c == ' ')
+      text += "(?: |%20)";
+    else if (c < 0x20 || c == 0x7F)
+      text += code_point_escape(c);
+    else if (c < 0x80 && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'))
+      text += std::string("\\") + static_cast<char>(c);
+    else
+      text.push_back(static_cast<char>(c));
+  }
+  auto re = std::make_shared<const RE2>(text, pattern_options(true));
+  if (!re->ok()) fatal("escaped home path");
+  return re;
+}
+
+std::string redact_log_value(std::string_view event, std::string_view key, std::string_view raw,
+                             const re2::RE2* home_pattern) {
+  std::string value = utf8_lossy(raw);
+  bool model_redacted = false;
+  if (key == "model" && !value.empty()) {
+    for (unsigned char c : value)
+      if (!model_char(c)) {
+        model_redacted = true;
+        break;
+      }
+    if (model_redacted) value = kRedacted;
+  }
+  if (!model_redacted) {
+    if (key == "message") RE2::Replace(&value, payload_pattern(), kRedacted);
+    if (home_pattern) RE2::GlobalReplace(&value, *home_pattern, "~");
+    RE2::GlobalReplace(&value, secret_pattern(), kRedacted);
+    fold_controls_and_white_space(value);
+  }
+  value.resize(char_boundary_at_most(value, value_limit(event, key)));
+  return value;
+}
+
+}  // namespace vc

@@ -1,0 +1,113 @@
+#include <re2/re2.h>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/temp_dir.hpp"
+#include "unit/diag/log_test_support.hpp"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
+
+class LogFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_umask_ = ::umask(022);
+    logger_.log_dir = dir_ / "data" / "logs";
+  }
+  void TearDown() override { ::umask(old_umask_); }
+
+  fs::path current() const { return logger_.log_dir / "desktop.log"; }
+  fs::path previous() const { return logger_.log_dir / "desktop.log.1"; }
+  static std::string line_of(std::size_t bytes) { return std::string(bytes - 1, 'x') + "\n"; }
+
+  test::TempDir dir_;
+  Logger logger_;
+  mode_t old_umask_ = 0;
+};
+
+TEST_F(LogFile, MissingFolderIsCreatedAtTheFirstLine) {
+  ASSERT_FALSE(fs::exists(dir_ / "data"));
+  log_event(logger_, "INFO", "startup", {{"version", "1.1.0"}});
+  const std::string text = read_file(current());
+  EXPECT_TRUE(RE2::FullMatch(text, R"(\S+Z INFO startup version=1\.1\.0\n)")) << text;
+}
+
+TEST_F(LogFile, CreatedWithMode0600UnderUmask022) {
+  log_event(logger_, "INFO", "startup", {});
+  EXPECT_EQ(fs::status(current()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(LogFile, ExistingFileKeepsItsMode) {
+  write_file(current(), "old\n");
+  fs::permissions(current(), fs::perms(0644));
+  ASSERT_TRUE(append_log_line(logger_, "new\n"));
+  EXPECT_EQ(fs::status(current()).permissions(), fs::perms(0644));
+  EXPECT_EQ(read_file(current()), "old\nnew\n");
+}
+
+TEST_F(LogFile, RotatesWhenTheLineWouldPassTheLimit) {
+  write_file(current(), std::string(524200, 'a'));
+  write_file(previous(), "older generation\n");
+  const std::string line = line_of(100);
+  ASSERT_TRUE(append_log_line(logger_, line));
+  EXPECT_EQ(read_file(previous()), std::string(524200, 'a'));
+  EXPECT_EQ(read_file(current()), line);
+}
+
+TEST_F(LogFile, LineThatReachesTheLimitExactlyIsAppended) {
+  write_file(current(), std::string(524200, 'a'));
+  ASSERT_TRUE(append_log_line(logger_, line_of(88)));
+  EXPECT_EQ(fs::file_size(current()), LOG_ROTATE_BYTES);
+  EXPECT_FALSE(fs::exists(previous()));
+}
+
+TEST_F(LogFile, RenameFailureLosesTheLineAndKeepsTheFile) {
+  write_file(current(), std::string(524200, 'a'));
+  write_file(previous() / "blocker", "");  // a non-empty folder cannot be renamed over
+  EXPECT_FALSE(append_log_line(logger_, line_of(100)));
+  EXPECT_EQ(fs::file_size(current()), 524200u);
+  fs::remove_all(previous());
+  EXPECT_TRUE(append_log_line(logger_, line_of(100)));  // the next line tries again
+  EXPECT_EQ(read_file(current()), line_of(100));
+}
+
+TEST_F(LogFile, FolderThatCannotBeCreatedLosesOnlyThatLine) {
+  write_file(dir_ / "data", "a file where the data folder should be");
+  EXPECT_FALSE(append_log_line(logger_, "lost\n"));
+  log_event(logger_, "ERROR", "panic", {{"message", "still fine"}});  // no crash, no throw
+  fs::remove(dir_ / "data");
+  log_event(logger_, "INFO", "next", {});
+  EXPECT_TRUE(RE2::FullMatch(read_file(current()), R"(\S+ INFO next\n)"));
+}
+
+TEST_F(LogFile, DeletedFileIsRecreatedAtTheNextLine) {
+  log_event(logger_, "INFO", "one", {});
+  fs::remove(current());
+  log_event(logger_, "INFO", "two", {});
+  EXPECT_TRUE(RE2::FullMatch(read_file(current()), R"(\S+ INFO two\n)"));
+}
+
+TEST_F(LogFile, ConcurrentWritersNeverInterleave) {
+  constexpr int kThreads = 8, kLines = 100;  // stays under one rotation
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kLines; ++i)
+        log_event(logger_, "INFO", "tick", {{"thread", std::to_string(t)}, {"payload", std::string(400, '.')}});
+    });
+  for (auto& w : writers) w.join();
+  std::string all = read_file(current());
+  if (fs::exists(previous())) all = read_file(previous()) + all;
+  const auto lines = test::split_lines(all);
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
+  for (const auto& line : lines) ASSERT_TRUE(RE2::FullMatch(line, R"(\S+Z INFO tick thread=\d payload=\.{400})")) << line;
+}
+
+}  // namespace
+}  // namespace vc

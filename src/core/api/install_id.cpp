@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/diag/utf8_text.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace vc {
 namespace {
@@ -66,7 +67,7 @@ ReadResult read_install_id(const std::filesystem::path& file) {
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(bytes)) {
+  if (!valid_utf8(bytes)) {
     r.state = ReadState::damaged;
     return r;
   }

@@ -10,6 +10,7 @@
 #include "core/brand/brand.hpp"
 #include "core/diag/logger.hpp"
 #include "core/diag/utf8_text.hpp"
+#include "platform/base/utf8.hpp"
 #include "platform/base/fatal.hpp"
 
 namespace vc {
@@ -152,7 +153,7 @@ const re2::RE2& payload_pattern() {
 }
 
 std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text) {
-  const std::string home = utf8_lossy(home_text);
+  const std::string home = lossy_utf8(home_text);
   if (home.empty()) return nullptr;
   std::string text;
   for (unsigned char c : home) {
@@ -172,7 +173,7 @@ std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text) {
 
 std::string redact_log_value(std::string_view event, std::string_view key, std::string_view raw,
                              const re2::RE2* home_pattern) {
-  std::string value = utf8_lossy(raw);
+  std::string value = lossy_utf8(raw);
   bool model_redacted = false;
   if (key == "model" && !value.empty()) {
     for (unsigned char c : value)

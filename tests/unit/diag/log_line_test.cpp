@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/diag/utf8_text.hpp"
+#include "platform/base/utf8.hpp"
 #include "unit/diag/log_test_support.hpp"
 
 namespace vc {
@@ -30,7 +31,7 @@ TEST(LogLine, FieldsInTheirOrderSeparatedBySingleSpaces) {
   Logger logger;
   const std::string line = format_log_line(logger, "ERROR", "connect",
                                            {{"tool", "cc"}, {"model", "claude-x"}, {"result", "failed"}, {"e", ""}});
-  EXPECT_EQ(line.substr(24), "ERROR connect tool=cc model=claude-x result=failed e=\"\"\n");
+  EXPECT_EQ(line.substr(25), "ERROR connect tool=cc model=claude-x result=failed e=\"\"\n");
 }
 
 TEST(LogLine, StartupLineShowsTheHomeAsTilde) {
@@ -40,7 +41,7 @@ TEST(LogLine, StartupLineShowsTheHomeAsTilde) {
       logger, "INFO", "startup",
       {{"version", "1.1.0"}, {"brand", "vellumcrest"}, {"os", "macos"}, {"arch", "x86_64"},
        {"data_dir", "/home/ann/Library/Application Support/Vellumcrest Desktop"}});
-  EXPECT_EQ(line.substr(24),
+  EXPECT_EQ(line.substr(25),
             "INFO startup version=1.1.0 brand=vellumcrest os=macos arch=x86_64 "
             "data_dir=\"~/Library/Application Support/Vellumcrest Desktop\"\n");
 }
@@ -81,7 +82,7 @@ TEST(LogLineCap, LongLineIsCutAtACharacterBoundary) {
   ASSERT_EQ(line.back(), '\n');
   EXPECT_LE(line.size() - 1, LOG_LINE_MAX_BYTES);
   EXPECT_GT(line.size() - 1, LOG_LINE_MAX_BYTES - 3);
-  EXPECT_TRUE(is_valid_utf8(line));
+  EXPECT_TRUE(valid_utf8(line));
   EXPECT_EQ(line.find("after="), std::string::npos);
 }
 
@@ -97,7 +98,7 @@ TEST(LogLine, InvalidUtf8NeverBreaksTheLine) {
   std::string junk;
   for (int b = 0; b < 256; ++b) junk.push_back(static_cast<char>(b));
   const std::string line = format_log_line(logger, "INFO", "e", {{"message", junk}, {"model", junk}, {"path", junk}});
-  EXPECT_TRUE(is_valid_utf8(line));
+  EXPECT_TRUE(valid_utf8(line));
   EXPECT_EQ(test::split_lines(line).size(), 1u);
 }
 

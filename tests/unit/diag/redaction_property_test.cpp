@@ -77,6 +77,10 @@ TEST_F(KeyNeverLogged, InAnyFieldAnyCaseAnyContext) {
     const std::string event = kEvents[pick(std::size(kEvents))];
     const std::string line = lower(format_log_line(logger, "INFO", event, fields));
     const std::string lower_body = lower(body);
+    // The prefix with its hyphen, plain or URL-encoded, is redacted wherever it stands,
+    // so it cannot survive in any value (event names and keys never hold it).
+    ASSERT_EQ(line.find("vc-"), std::string::npos) << "round " << round << "\nline " << line;
+    ASSERT_EQ(line.find("vc%2d"), std::string::npos) << "round " << round << "\nline " << line;
     // No piece of the key's body survives, not even a short one.
     for (std::size_t at = 0; at + 8 <= lower_body.size(); ++at)
       ASSERT_EQ(line.find(lower_body.substr(at, 8)), std::string::npos)

@@ -5,31 +5,31 @@
 namespace vc {
 namespace {
 
-TEST(Utf8Lossy, ValidTextUnchanged) {
-  for (std::string s : {"", "plain", "\u00e9\u20ac\U0001F600", "\ufffd"}) {
-    EXPECT_TRUE(is_valid_utf8(s)) << s;
-    EXPECT_EQ(utf8_lossy(s), s);
-  }
-}
-
-TEST(Utf8Lossy, MaximalSubpartsBecomeOneReplacementEach) {
+TEST(NextCodePoint, DecodesAndFlagsIllFormedSequences) {
   struct Case {
-    std::string in, out;
+    std::string text;
+    char32_t code_point;
+    std::size_t advance;
+    bool well_formed;
   } cases[] = {
-      {"\x80", "\ufffd"},
-      {"a\xff" "b", "a\ufffdb"},
-      {"\xe2\x82", "\ufffd"},
-      {"\xe2\x82" "a", "\ufffda"},
-      {"\xf0\x9f\x98", "\ufffd"},
-      {"\xf0\x9f\x98" "A", "\ufffdA"},  // three bytes consumed, still a substitution
-      {"\xc0\x80", "\ufffd\ufffd"},
-      {"\xe0\x80\x80", "\ufffd\ufffd\ufffd"},
-      {"\xf4\x90\x80\x80", "\ufffd\ufffd\ufffd\ufffd"},
-      {"\xed\xbf\xbf", "\ufffd\ufffd\ufffd"},
+      {"a", 'a', 1, true},
+      {"\u00e9", 0xE9, 2, true},
+      {"\u20ac", 0x20AC, 3, true},
+      {"\U0001F600", 0x1F600, 4, true},
+      {"\ufffd", 0xFFFD, 3, true},               // a real U+FFFD
+      {"\xf0\x9f\x98" "A", 0xFFFD, 3, false},  // three bytes consumed, still a substitution
+      {"\xe2\x82", 0xFFFD, 2, false},
+      {"\x80", 0xFFFD, 1, false},
+      {"\xc0\xaf", 0xFFFD, 1, false},
+      {"\xed\xa0\x80", 0xFFFD, 1, false},
+      {"\xf4\x90\x80\x80", 0xFFFD, 1, false},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(is_valid_utf8(c.in));
-    EXPECT_EQ(utf8_lossy(c.in), c.out);
+    std::size_t i = 0;
+    bool ok = !c.well_formed;
+    EXPECT_EQ(next_code_point(c.text, i, &ok), c.code_point) << c.text;
+    EXPECT_EQ(i, c.advance) << c.text;
+    EXPECT_EQ(ok, c.well_formed) << c.text;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "lib/command_table.hpp"
 
 #include "lib/commands/boot.hpp"
+#include "lib/commands/log_ui_error.hpp"
+#include "lib/commands/report.hpp"
 #include "lib/commands/restart.hpp"
 
 namespace vc {
@@ -34,8 +36,8 @@ const std::vector<CommandEntry>& command_table() {
       {"import_tool", {text("tool")}, not_available},
       {"open", {text("page"), text("lang")}, not_available},
       {"track", {text("name"), text("anonymous"), text("detail")}, not_available},
-      {"report", {text("event"), text("kind"), text("code")}, not_available},
-      {"log_ui_error", {text("message"), text("stack")}, not_available},
+      {"report", {text("event"), text("kind"), text("code")}, cmd_report},
+      {"log_ui_error", {text("message"), text("stack")}, cmd_log_ui_error},
       {"upload_logs", {}, not_available},
       {"restart", {}, cmd_restart},
       {"check_update", {}, not_available},

@@ -51,7 +51,8 @@ Json problem_to_json(const Problem& p) {
     case Problem::Type::file:
       j["type"] = "file";
       j["error"] = file_error_to_json(p.error);
-      j["file"] = p.file;
+      // A record failure names no file, whatever the caller passed.
+      j["file"] = p.error.kind == FileErrorKind::record ? std::string() : p.file;
       break;
     case Problem::Type::keychain: j["type"] = "keychain"; break;
     case Problem::Type::noKey: j["type"] = "noKey"; break;

@@ -31,9 +31,15 @@ bool needs_quotes(std::string_view value) {
 }
 
 void append_quoted(std::string& out, std::string_view value) {
+  out.reserve(out.size() + value.size() + 2);
   out.push_back('"');
   std::size_t i = 0;
   while (i < value.size()) {
+    // Plain ASCII goes over in one piece.
+    const std::size_t run = find_non_ascii_quote_or_backslash(value, i);
+    out.append(value, i, run - i);
+    i = run;
+    if (i >= value.size()) break;
     const std::size_t start = i;
     const char32_t c = next_code_point(value, i);
     if (c == '\\') {
@@ -72,6 +78,7 @@ std::string format_log_line(const Logger& logger, std::string_view level, std::s
   line += ' ';
   line += event;
   for (const auto& [key, raw] : fields) {
+    line.reserve(line.size() + key.size() + raw.size() + 16);
     const std::string value = redact_log_value(event, key, raw, logger.home_pattern.get());
     line += ' ';
     line += key;

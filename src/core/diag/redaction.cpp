@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "core/brand/brand.hpp"
 #include "core/diag/logger.hpp"
@@ -39,11 +40,31 @@ std::string white_space_class_body() {
       UErrorCode item_status = U_ZERO_ERROR;
       if (uset_getItem(set, r, &lo, &hi, nullptr, 0, &item_status) != 0) continue;  // strings
       body += code_point_escape(lo);
-      if (hi != lo) body += "-" + code_point_escape(hi);
+      if (hi != lo) {
+        body += '-';
+        body += code_point_escape(hi);
+      }
     }
   }
   uset_close(set);
   return body;
+}
+
+// "[...]" of every White_Space character, and "[^...]" of a character that is neither
+// white space nor one of the quotes that end a secret. (Built by appending: GCC 12
+// misreads a prepend into a temporary as an overlapping copy.)
+std::string white_space_class() {
+  std::string c = "[";
+  c += white_space_class_body();
+  c += ']';
+  return c;
+}
+
+std::string secret_char_class() {
+  std::string c = "[^";
+  c += white_space_class_body();
+  c += "\"'`]";
+  return c;
 }
 
 // A letter matched in either ASCII case only. RE2's (?i) also folds K into the Kelvin
@@ -74,8 +95,8 @@ const RE2* compile_or_die(const std::string& text, bool case_sensitive, const ch
 }
 
 std::string secret_pattern_text() {
-  const std::string ws = "[" + white_space_class_body() + "]";
-  const std::string secret_char = "[^" + white_space_class_body() + "\"'`]";
+  const std::string ws = white_space_class();
+  const std::string secret_char = secret_char_class();
   const std::string& prefix = key_prefix();
   // RE2's \b is ASCII: a non-ASCII letter before a label counts as a boundary, so such
   // a label is redacted too; it never misses one a Unicode boundary would find.
@@ -90,7 +111,7 @@ std::string secret_pattern_text() {
 }
 
 std::string payload_pattern_text() {
-  const std::string ws = "[" + white_space_class_body() + "]";
+  const std::string ws = white_space_class();
   return "(?s)\\b(?:err value"
          "|config(?:uration)?(?: contents?| file contents?)?"
          "|prompt"
@@ -110,26 +131,31 @@ bool folds_to_space(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
+// In place: every replacement is one space for one character of one to three bytes,
+// so the text only shrinks.
 void fold_controls_and_white_space(std::string& value) {
-  bool plain = true;
-  for (unsigned char b : value)
-    if (b < 0x20 || b >= 0x7F) {
-      plain = false;
-      break;
+  const std::size_t size = value.size();
+  std::size_t read = find_non_ascii_or_control(value, 0), write = read;
+  while (read < size) {
+    const auto b = static_cast<unsigned char>(value[read]);
+    if (b < 0x80) {
+      value[write++] = ' ';  // a control character or DEL
+      ++read;
+    } else {
+      const std::size_t start = read;
+      const char32_t c = next_code_point(value, read);
+      if (folds_to_space(c)) {
+        value[write++] = ' ';
+      } else {
+        for (std::size_t k = start; k < read; ++k) value[write++] = value[k];
+      }
     }
-  if (plain) return;
-  std::string out;
-  out.reserve(value.size());
-  std::size_t i = 0;
-  while (i < value.size()) {
-    const std::size_t start = i;
-    const char32_t c = next_code_point(value, i);
-    if (folds_to_space(c))
-      out.push_back(' ');
-    else
-      out.append(value, start, i - start);
+    const std::size_t plain_end = find_non_ascii_or_control(value, read);
+    if (write != read) std::memmove(value.data() + write, value.data() + read, plain_end - read);
+    write += plain_end - read;
+    read = plain_end;
   }
-  value.swap(out);
+  value.resize(write);
 }
 
 std::size_t value_limit(std::string_view event, std::string_view key) {
@@ -173,7 +199,7 @@ std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text) {
 
 std::string redact_log_value(std::string_view event, std::string_view key, std::string_view raw,
                              const re2::RE2* home_pattern) {
-  std::string value = lossy_utf8(raw);
+  std::string value = is_well_formed_utf8(raw) ? std::string(raw) : lossy_utf8(raw);
   bool model_redacted = false;
   if (key == "model" && !value.empty()) {
     for (unsigned char c : value)

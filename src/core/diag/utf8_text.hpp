@@ -19,3 +19,18 @@ char32_t next_code_point(std::string_view text, std::size_t& i, bool* well_forme
 std::size_t char_boundary_at_most(std::string_view text, std::size_t max_bytes);
 
 }  // namespace vc
+
+namespace vc {
+
+// Word-at-a-time scans over long values: the first index at or after `from` whose byte
+// needs a closer look, or text.size().
+std::size_t find_non_ascii(std::string_view text, std::size_t from);
+// ... a byte outside ASCII, a control character (below 0x20) or DEL.
+std::size_t find_non_ascii_or_control(std::string_view text, std::size_t from);
+// ... a byte outside ASCII, a double quote or a backslash.
+std::size_t find_non_ascii_quote_or_backslash(std::string_view text, std::size_t from);
+
+// Well-formed UTF-8 (fast over ASCII runs).
+bool is_well_formed_utf8(std::string_view text);
+
+}  // namespace vc

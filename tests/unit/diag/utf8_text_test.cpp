@@ -44,3 +44,45 @@ TEST(CharBoundary, NeverSplitsACharacter) {
 
 }  // namespace
 }  // namespace vc
+
+namespace vc {
+namespace {
+
+// The word-at-a-time scans must find a byte at every offset of a word and past it.
+TEST(ByteScan, FindsTheFirstSpecialByteAtEveryOffset) {
+  struct Scan {
+    std::size_t (*find)(std::string_view, std::size_t);
+    std::vector<std::string> hits;
+    std::vector<std::string> misses;
+  } scans[] = {
+      {find_non_ascii, {"\xc3", "\x80", "\xff"}, {"\x7f", "\"", "\x01", "~"}},
+      {find_non_ascii_or_control, {"\xc3", "\x01", "\x1f", "\x7f", "\n", std::string(1, '\0')}, {" ", "\"", "\\", "~"}},
+      {find_non_ascii_quote_or_backslash, {"\xc3", "\"", "\\"}, {"\x01", "\x7f", " ", "'"}},
+  };
+  for (const auto& s : scans) {
+    for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 17u}) {
+      for (const auto& miss : s.misses) {
+        std::string text(len, 'a');
+        for (std::size_t k = 0; k < len; k += 3) text[k] = miss[0];
+        EXPECT_EQ(s.find(text, 0), len);
+      }
+      for (std::size_t at = 0; at < len; ++at)
+        for (const auto& hit : s.hits) {
+          std::string text(len, 'a');
+          text[at] = hit[0];
+          EXPECT_EQ(s.find(text, 0), at) << "len " << len << " at " << at;
+          EXPECT_EQ(s.find(text, at + 1), len);
+        }
+    }
+  }
+}
+
+TEST(ByteScan, WellFormedCheck) {
+  EXPECT_TRUE(is_well_formed_utf8(""));
+  EXPECT_TRUE(is_well_formed_utf8(std::string(20, 'a') + "\u00e9" + std::string(20, 'b') + "\U0001F600"));
+  EXPECT_FALSE(is_well_formed_utf8(std::string(20, 'a') + "\xc3"));
+  EXPECT_FALSE(is_well_formed_utf8(std::string(9, 'a') + "\xf0\x9f\x98" "A"));
+}
+
+}  // namespace
+}  // namespace vc

@@ -1,37 +1,15 @@
 #include "lib/setup_app_state.hpp"
 
-#include <re2/re2.h>
-
 #include "core/diag/logger.hpp"
+#include "core/diag/redaction.hpp"
+#include "lib/crash_check.hpp"
+#include "lib/panic_hook.hpp"
 #include "platform/base/fatal.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/crypto/crypto.hpp"
 
 namespace vc {
 namespace {
-
-// The home folder as a pattern, so a log value shows it as "~"; a space also matches its
-// URL-encoded form.
-std::shared_ptr<const re2::RE2> home_pattern(const std::string& home_text) {
-  if (home_text.empty()) return nullptr;
-  std::string pattern;
-  for (char c : RE2::QuoteMeta(home_text)) pattern += c;
-  std::string spaced;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    // QuoteMeta escapes a space as "\ ".
-    if (pattern[i] == '\\' && i + 1 < pattern.size() && pattern[i + 1] == ' ') {
-      spaced += "(?: |%20)";
-      ++i;
-    } else if (pattern[i] == ' ') {
-      spaced += "(?: |%20)";
-    } else {
-      spaced += pattern[i];
-    }
-  }
-  auto re = std::make_shared<const re2::RE2>(spaced, re2::RE2::Quiet);
-  if (!re->ok()) fatal("escaped home path");
-  return re;
-}
 
 std::shared_ptr<const HttpClient> shared_client(const std::string& origin) {
   HttpClientSettings settings;
@@ -69,7 +47,7 @@ Expected<std::shared_ptr<App>, std::string> build_app(const AppEnvironment& env)
 
   app->logger = std::make_shared<Logger>();
   app->logger->log_dir = app->data_dir / "logs";
-  app->logger->home_pattern = home_pattern(lossy_utf8(app->home.string()));
+  app->logger->home_pattern = build_home_pattern(app->home.string());
   app->key_cache = std::make_shared<KeyCache>();
   app->api = ApiClient{origin, shared_client(origin)};
   app->reporter = std::make_shared<Reporter>();
@@ -92,6 +70,8 @@ Expected<void, std::string> setup_app_state(shell::Handle& shell) {
              {"os", "macos"},
              {"arch", "x86_64"},
              {"data_dir", lossy_utf8(app->data_dir.string())}});
+  install_panic_hook(app->data_dir, app->panic_marker, app->logger);
+  (void)check_crash_marker(*app, app->panic_marker);
   shell.manage<App>(app);
   return {};
 }

@@ -1,0 +1,32 @@
+// Backups: exact copies of configuration files as they were before the application's
+// first change, kept in the data folder's "backups" folder until a restore.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/diag/problem.hpp"
+#include "platform/base/expected.hpp"
+
+namespace vc {
+
+// dir/backups
+std::filesystem::path backups_dir(const std::filesystem::path& dir);
+
+// <tool>-<position>-<random version-4 UUID, lower-case, hyphenated>, position being the
+// file's place in the tool's plan counted from 0. Fails only when the system's entropy
+// source does.
+Expected<std::string, std::string> backup_name(std::string_view tool, std::size_t position);
+
+// Writes `bytes` to a new backup file and returns its path. The data folder and its
+// "backups" folder are created when missing and both set to mode 0700; a failure there
+// names the backups folder. The file itself is written with compare_and_write and must
+// not exist yet.
+Expected<std::filesystem::path, FileError> make_backup(const std::filesystem::path& dir,
+                                                       std::string_view tool,
+                                                       std::size_t position,
+                                                       std::string_view bytes);
+
+}  // namespace vc

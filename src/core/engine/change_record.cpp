@@ -1,0 +1,43 @@
+#include "core/engine/change_record.hpp"
+
+#include "core/engine/compare_and_write.hpp"
+#include "core/engine/file_error_from_io.hpp"
+#include "core/engine/read_text_file.hpp"
+#include "core/engine/record_reader.hpp"
+#include "core/engine/record_writer.hpp"
+
+namespace vc {
+
+namespace fs = std::filesystem;
+
+fs::path record_path(const fs::path& dir, std::string_view tool) {
+  return dir / "records" / (std::string(tool) + ".json");
+}
+
+Expected<std::optional<Record>, FileError> load_record(const fs::path& dir, std::string_view tool) {
+  auto bytes = read_text_file(record_path(dir, tool));
+  if (!bytes) return Unexpected(bytes.error());
+  if (!bytes->has_value()) return std::optional<Record>();
+  auto record = parse_record(**bytes);
+  if (!record) return Unexpected(record.error());
+  return std::optional<Record>(std::move(*record));
+}
+
+Expected<void, FileError> write_change_record(const fs::path& dir, const Record& record) {
+  const fs::path path = record_path(dir, record.tool);
+
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) return Unexpected(file_error_from_io(path, ec));
+
+  auto current = read_text_file(path);
+  if (!current) return Unexpected(current.error());
+
+  auto text = record_text(record);
+  if (!text) return Unexpected(text.error());
+
+  return compare_and_write(path, *current, *text);
+}
+
+}  // namespace vc

@@ -1,0 +1,56 @@
+// The change record of a tool: what the application planned for each of its files, what
+// it found there first and what it put there, so later runs can tell the application's
+// values from the user's and find the backups again.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/diag/problem.hpp"
+#include "core/doc/config_format.hpp"
+#include "core/doc/key_path.hpp"
+#include "platform/base/expected.hpp"
+
+namespace vc {
+
+struct Field {
+  KeyPath path;
+  Json before;                          // what the key held first; null: it was absent
+  std::optional<std::string> ours;      // fingerprint of our value; none: we removed the key
+  std::vector<KeyPath> created_parents; // parents our first write created, shortest first
+  bool operator==(const Field&) const = default;
+};
+
+struct FileRecord {
+  std::filesystem::path path;                  // absolute, as the plan gave it
+  ConfigFormat format = ConfigFormat::json;
+  bool existed = false;                        // before our first change
+  std::optional<std::filesystem::path> backup; // copy made before our first change
+  std::string after;   // sha256_hex of the bytes we last wrote; empty: found changed by someone else
+  std::vector<Field> fields;
+  bool operator==(const FileRecord&) const = default;
+};
+
+struct Record {
+  std::string tool;
+  std::string model;
+  std::vector<FileRecord> files;  // in the order of the tool's plan
+  bool operator==(const Record&) const = default;
+};
+
+// dir/records/<tool>.json; callers pass the data folder.
+std::filesystem::path record_path(const std::filesystem::path& dir, std::string_view tool);
+
+// None when the tool has no record file. A record file that is not exactly a record
+// (see parse_record) gives the kind record; an unreadable one permission or io.
+Expected<std::optional<Record>, FileError> load_record(const std::filesystem::path& dir,
+                                                       std::string_view tool);
+
+// Replaces the record file whole. The data folder is created when missing and set to
+// mode 0700 each time; the records folder is created with the default mode.
+Expected<void, FileError> write_change_record(const std::filesystem::path& dir, const Record& record);
+
+}  // namespace vc

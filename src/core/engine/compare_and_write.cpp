@@ -1,0 +1,93 @@
+#include "core/engine/compare_and_write.hpp"
+
+#include <sys/stat.h>
+
+#include "core/engine/file_error_from_io.hpp"
+#include "core/engine/read_text_file.hpp"
+#include "core/engine/utf8_text.hpp"
+#include "platform/fs/path_check.hpp"
+#include "platform/fs/temp_file.hpp"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kTempRandomChars = 6;
+
+// The canonical form when the path resolves (it exists); the path unchanged otherwise,
+// so a link to nowhere is replaced itself.
+fs::path resolve(const fs::path& path) {
+  std::error_code ec;
+  fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
+}
+
+// The folder holding `target`: none for the root or an empty path; "." for a bare
+// relative name.
+std::optional<fs::path> parent_folder(const fs::path& target) {
+  fs::path p = target;
+  // "a/b/" names b, not a file inside b.
+  while (!p.empty() && !p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  if (p.empty() || !p.has_relative_path()) return std::nullopt;
+  fs::path parent = p.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+bool has_no_write_bit(const fs::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return false;  // unreadable status: go on
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+Expected<void, FileError> compare_and_write(const fs::path& path,
+                                            const std::optional<std::string>& expected,
+                                            std::string_view new_bytes) {
+  if (auto bad = check_path_bytes(path)) return Unexpected(file_error_from_io(path, bad));
+
+  const fs::path target = resolve(path);
+
+  const auto parent = parent_folder(target);
+  if (!parent) return Unexpected(FileError::io(path_text(path)));
+
+  std::error_code ec;
+  fs::create_directories(*parent, ec);
+  if (ec) return Unexpected(file_error_from_io(path, ec));
+
+  if (has_no_write_bit(target)) return Unexpected(FileError::permission(path_text(path)));
+
+  auto temp = TempFile::create(*parent, kTempFilePrefix, kTempRandomChars);
+  if (!temp) return Unexpected(file_error_from_io(path, temp.error()));
+  // From here on, leaving this function without renaming removes the temporary file.
+
+  if (auto r = temp->write_all(new_bytes); !r) return Unexpected(file_error_from_io(path, r.error()));
+  if (auto r = temp->sync(); !r) return Unexpected(file_error_from_io(path, r.error()));
+  if (auto r = temp->close(); !r) return Unexpected(file_error_from_io(path, r.error()));
+
+  auto current = read_text_file(target);
+  if (!current) return Unexpected(current.error());
+  if (current->has_value() != expected.has_value() || (expected && **current != *expected))
+    return Unexpected(FileError::race(path_text(path)));
+
+  if (auto r = temp->rename_over(target); !r) return Unexpected(file_error_from_io(path, r.error()));
+
+  auto written = read_text_file(target);
+  if (!written) return Unexpected(written.error());
+  if (!written->has_value() || **written != new_bytes) return Unexpected(FileError::race(path_text(path)));
+  return {};
+}
+
+Expected<void, FileError> delete_if_unchanged(const fs::path& path, std::string_view expected) {
+  auto current = read_text_file(path);
+  if (!current) return Unexpected(current.error());
+  if (!current->has_value() || **current != expected) return Unexpected(FileError::race(path_text(path)));
+
+  std::error_code ec;
+  if (!fs::remove(resolve(path), ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (ec) return Unexpected(file_error_from_io(path, ec));
+  return {};
+}
+
+}  // namespace vc

@@ -1,0 +1,33 @@
+// Replacing a file in one step, only while it still holds what the caller read.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/diag/problem.hpp"
+#include "platform/base/expected.hpp"
+
+namespace vc {
+
+// Prefix of the temporary file written beside the target; six random letters or
+// digits follow it.
+inline constexpr std::string_view kTempFilePrefix = ".desktop-";
+
+// Writes `new_bytes` to `path` through a temporary file in the target's folder,
+// flushed to disk before it is renamed over the target. `expected` is what the caller
+// read (none: the file must not exist); any other content on disk fails with race and
+// is left as it is. Writing through a symbolic link replaces the file it points to.
+// The written file has mode 0600. Errors name `path` as given, except a failed read
+// of the target, which names the resolved target.
+Expected<void, FileError> compare_and_write(const std::filesystem::path& path,
+                                            const std::optional<std::string>& expected,
+                                            std::string_view new_bytes);
+
+// Removes the file when it still holds exactly `expected`; race when it is gone or
+// changed. A symbolic link stays in place and the file it points to is removed.
+Expected<void, FileError> delete_if_unchanged(const std::filesystem::path& path,
+                                              std::string_view expected);
+
+}  // namespace vc

@@ -1,0 +1,22 @@
+// The strict reader of change record files.
+#pragma once
+
+#include <string_view>
+
+#include "core/diag/problem.hpp"
+#include "core/engine/change_record.hpp"
+#include "platform/base/expected.hpp"
+
+namespace vc {
+
+// Nesting deeper than this is refused by the reader and never written by the writer,
+// so a record file can neither exhaust the stack nor be written unreadable.
+inline constexpr int kMaxRecordDepth = 128;
+
+// One JSON value describing a Record, with only white space around it. Members are
+// matched exactly; unknown members are skipped, a known member given twice fails; an
+// array holding every member's value in order stands for an object. `backup`, `before`
+// and `ours` may be missing (null). Any failure is the kind record.
+Expected<Record, FileError> parse_record(std::string_view text);
+
+}  // namespace vc

@@ -1,0 +1,65 @@
+#include "core/engine/record_writer.hpp"
+
+#include "core/engine/json_text.hpp"
+#include "core/engine/record_reader.hpp"
+#include "core/engine/utf8_text.hpp"
+
+namespace vc {
+namespace {
+
+Json key_path_json(const KeyPath& path) {
+  Json out = Json::array();
+  for (const auto& segment : path) out.push_back(segment);
+  return out;
+}
+
+Json field_json(const Field& f) {
+  Json out = Json::object();
+  out["path"] = key_path_json(f.path);
+  out["before"] = f.before;
+  out["ours"] = f.ours ? Json(*f.ours) : Json(nullptr);
+  Json parents = Json::array();
+  for (const auto& p : f.created_parents) parents.push_back(key_path_json(p));
+  out["created_parents"] = std::move(parents);
+  return out;
+}
+
+Json file_json(const FileRecord& f) {
+  Json out = Json::object();
+  out["path"] = f.path.native();
+  out["format"] = config_format_word(f.format);
+  out["existed"] = f.existed;
+  out["backup"] = f.backup ? Json(f.backup->native()) : Json(nullptr);
+  out["after"] = f.after;
+  Json fields = Json::array();
+  for (const auto& field : f.fields) fields.push_back(field_json(field));
+  out["fields"] = std::move(fields);
+  return out;
+}
+
+// Every text well-formed UTF-8 and no deeper than the reader takes.
+bool writable(const Json& v, int depth) {
+  if (v.is_string()) return is_valid_utf8(v.get_ref<const std::string&>());
+  if (!v.is_structured()) return true;
+  if (depth + 1 > kMaxRecordDepth) return false;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (v.is_object() && !is_valid_utf8(it.key())) return false;
+    if (!writable(it.value(), depth + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Expected<std::string, FileError> record_text(const Record& record) {
+  Json out = Json::object();
+  out["tool"] = record.tool;
+  out["model"] = record.model;
+  Json files = Json::array();
+  for (const auto& f : record.files) files.push_back(file_json(f));
+  out["files"] = std::move(files);
+  if (!writable(out, 0)) return Unexpected(FileError::record());
+  return pretty_json_text(out);
+}
+
+}  // namespace vc

@@ -1,0 +1,18 @@
+// Reading a whole file into memory, with the system's own error for every failure.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/base/expected.hpp"
+
+namespace vc {
+
+// Follows symbolic links. A folder fails with EISDIR; anything else that is not a
+// regular file (a FIFO, a device, a socket) fails with EINVAL instead of blocking or
+// reading forever. A path holding a NUL byte fails with EINVAL: the system would
+// otherwise see a shorter, different path.
+Expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
+
+}  // namespace vc

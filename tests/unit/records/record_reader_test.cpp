@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/engine/json_text.hpp"
+#include "core/engine/record_reader.hpp"
+#include "record_checks.hpp"
+
+namespace vc {
+namespace {
+
+using test::outcome;
+
+// A field, a file and a record in full, written compactly; the cases below vary them.
+const std::string kField = R"({"path":["env","K"],"before":"old","ours":"f","created_parents":[["env"]]})";
+const std::string kFile = R"({"path":"/a/settings.json","format":"json","existed":true,"backup":"/d/b/cc-0-u","after":"h","fields":[)" + kField + "]}";
+std::string record_with_file(const std::string& file) { return R"({"tool":"cc","model":"m","files":[)" + file + "]}"; }
+std::string record_with_field(const std::string& field) {
+  return record_with_file(R"({"path":"/a/settings.json","format":"json","existed":true,"backup":"/d/b/cc-0-u","after":"h","fields":[)" + field + "]}");
+}
+const std::string kRecord = record_with_file(kFile);
+
+// The text of `object` from its member `key` on, without the opening brace.
+std::string from_member(const std::string& object, const std::string& key) {
+  return object.substr(object.find("\"" + key + "\""));
+}
+
+Record expected_record() {
+  return Record{"cc", "m", {FileRecord{"/a/settings.json", ConfigFormat::json, true, "/d/b/cc-0-u", "h",
+                                       {Field{{"env", "K"}, "old", "f", {{"env"}}}}}}};
+}
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  bool reads;  // as expected_record() when true, else the kind record
+};
+
+class ParseRecord : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ParseRecord, IsStrict) {
+  const ReadCase& c = GetParam();
+  auto r = parse_record(c.text);
+  if (c.reads) {
+    ASSERT_EQ(outcome(r), "ok");
+    EXPECT_EQ(*r, expected_record());
+  } else {
+    EXPECT_EQ(outcome(r), "record");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strictness, ParseRecord,
+    ::testing::Values(
+        ReadCase{"Complete", kRecord, true},
+        ReadCase{"PrettyWithSurroundingWhiteSpace", " \t\r\n" + kRecord + "\n\t \r\n", true},
+        ReadCase{"Empty", "", false},
+        ReadCase{"OnlyWhiteSpace", " \n", false},
+        ReadCase{"EmptyObject", "{}", false},
+        ReadCase{"NotJson", "tool = cc", false},
+        ReadCase{"TruncatedText", kRecord.substr(0, kRecord.size() - 1), false},
+        ReadCase{"SecondValue", kRecord + " {}", false},
+        ReadCase{"TrailingCharacter", kRecord + "x", false},
+        ReadCase{"TrailingNul", kRecord + std::string(1, '\0'), false},
+        ReadCase{"NulThenGarbage", kRecord + std::string(1, '\0') + "garbage", false},
+        ReadCase{"RawNulInAString", R"({"tool":"c)" + std::string(1, '\0') + R"(","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"TrailingComma", kRecord.substr(0, kRecord.size() - 1) + ",}", false},
+        ReadCase{"LeadingByteOrderMark", "\xef\xbb\xbf" + kRecord, false},
+        ReadCase{"Comment", "// note\n" + kRecord, false},
+        ReadCase{"ModelTwice", R"({"tool":"cc","model":"m","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"ToolTwiceSameValue", R"({"tool":"cc","tool":"cc","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"FilePathTwice", record_with_file(R"({"path":"/a/settings.json",)" + kFile.substr(1)), false},
+        ReadCase{"FieldOursTwice", record_with_field(R"({"path":["env","K"],"before":"old","ours":"f","ours":"f","created_parents":[["env"]]})"), false},
+        ReadCase{"ExtraMemberAtTop", R"({"note":[1, 2],"tool":"cc","model":"m","files":[)" + kFile + "]}", true},
+        ReadCase{"ExtraMemberAtFile", record_with_file(R"({"note":{"deep":[null]},)" + kFile.substr(1)), true},
+        ReadCase{"ExtraMemberAtField", record_with_field(R"({"note":"x","path":["env","K"],"before":"old","ours":"f","created_parents":[["env"]]})"), true},
+        ReadCase{"UnknownMemberTwice", R"({"x":1,"x":2,"tool":"cc","model":"m","files":[)" + kFile + "]}", true},
+        ReadCase{"KeyWithEscapesMatches", R"({"to\u006fl":"cc","model":"m","files":[)" + kFile + "]}", true},
+        ReadCase{"KeyInOtherCaseIsUnknown", R"({"Tool":"cc","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"ToolMissing", R"({"model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"ModelMissing", R"({"tool":"cc","files":[)" + kFile + "]}", false},
+        ReadCase{"FilesMissing", R"({"tool":"cc","model":"m"})", false},
+        ReadCase{"ToolNotAString", R"({"tool":1,"model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"ModelNull", R"({"tool":"cc","model":null,"files":[)" + kFile + "]}", false},
+        ReadCase{"FilesNull", R"({"tool":"cc","model":"m","files":null})", false},
+        ReadCase{"FilesAnObject", R"({"tool":"cc","model":"m","files":{}})", false},
+        ReadCase{"FormatUpperCase", record_with_file(R"({"path":"/a/settings.json","format":"JSON",)" + from_member(kFile, "existed")), false},
+        ReadCase{"FormatUnknownWord", record_with_file(R"({"path":"/a/settings.json","format":"yaml",)" + from_member(kFile, "existed")), false},
+        ReadCase{"FormatNotAString", record_with_file(R"({"path":"/a/settings.json","format":0,)" + from_member(kFile, "existed")), false},
+        ReadCase{"FilePathMissing", record_with_file("{" + from_member(kFile, "format")), false},
+        ReadCase{"FilePathNotAString", record_with_file(R"({"path":["/a"],)" + from_member(kFile, "format")), false},
+        ReadCase{"ExistedAsString", record_with_file(R"({"path":"/a/settings.json","format":"json","existed":"true","backup":"/d/b/cc-0-u","after":"h","fields":[]})"), false},
+        ReadCase{"ExistedAsNumber", record_with_file(R"({"path":"/a/settings.json","format":"json","existed":1,"backup":"/d/b/cc-0-u","after":"h","fields":[]})"), false},
+        ReadCase{"ExistedMissing", record_with_file(R"({"path":"/a/settings.json","format":"json","backup":"/d/b/cc-0-u","after":"h","fields":[]})"), false},
+        ReadCase{"AfterMissing", record_with_file(R"({"path":"/a/settings.json","format":"json","existed":true,"backup":"/d/b/cc-0-u","fields":[]})"), false},
+        ReadCase{"AfterNull", record_with_file(R"({"path":"/a/settings.json","format":"json","existed":true,"backup":"/d/b/cc-0-u","after":null,"fields":[]})"), false},
+        ReadCase{"FieldsMissing", record_with_file(R"({"path":"/a/settings.json","format":"json","existed":true,"backup":"/d/b/cc-0-u","after":"h"})"), false},
+        ReadCase{"BackupANumber", record_with_file(R"({"path":"/a/settings.json","format":"json","existed":true,"backup":7,"after":"h","fields":[]})"), false},
+        ReadCase{"FieldWithoutCreatedParents", record_with_field(R"({"path":["env","K"],"before":"old","ours":"f"})"), false},
+        ReadCase{"FieldWithoutPath", record_with_field(R"({"before":"old","ours":"f","created_parents":[["env"]]})"), false},
+        ReadCase{"FieldPathAString", record_with_field(R"({"path":"env.K","before":"old","ours":"f","created_parents":[["env"]]})"), false},
+        ReadCase{"FieldPathWithANumber", record_with_field(R"({"path":["env",1],"before":"old","ours":"f","created_parents":[["env"]]})"), false},
+        ReadCase{"OursANumber", record_with_field(R"({"path":["env","K"],"before":"old","ours":1,"created_parents":[["env"]]})"), false},
+        ReadCase{"CreatedParentsFlat", record_with_field(R"({"path":["env","K"],"before":"old","ours":"f","created_parents":["env"]})"), false},
+        ReadCase{"CreatedParentsMixed", record_with_field(R"({"path":["env","K"],"before":"old","ours":"f","created_parents":[["env"],"x"]})"), false},
+        ReadCase{"RecordAsArray", R"(["cc","m",[)" + kFile + "]]", true},
+        ReadCase{"RecordArrayTooShort", R"(["cc","m"])", false},
+        ReadCase{"RecordArrayTooLong", R"(["cc","m",[)" + kFile + "],null]", false},
+        ReadCase{"FileAsArray", record_with_file(R"(["/a/settings.json","json",true,"/d/b/cc-0-u","h",[)" + kField + "]]"), true},
+        ReadCase{"FileArrayWithoutBackup", record_with_file(R"(["/a/settings.json","json",true,"h",[)" + kField + "]]"), false},
+        ReadCase{"FieldAsArray", record_with_field(R"([["env","K"],"old","f",[["env"]]])"), true},
+        ReadCase{"FieldArrayWithoutOurs", record_with_field(R"([["env","K"],"old",[["env"]]])"), false},
+        ReadCase{"ListOfRecords", "[" + kRecord + "]", false},
+        ReadCase{"IllFormedUtf8InAString", R"({"tool":"c)" "\xff" R"(","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"LoneSurrogateEscape", R"({"tool":"\ud800","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"NumberOutOfRange", record_with_field(R"({"path":["env","K"],"before":1e400,"ours":"f","created_parents":[["env"]]})"), false},
+        ReadCase{"SingleQuotes", R"({'tool':'cc','model':'m','files':[]})", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseRecordMissingMembers, BackupBeforeAndOursMayBeLeftOutAndReadAsNull) {
+  auto r = parse_record(record_with_file(
+      R"({"path":"/a","format":"toml","existed":false,"after":"","fields":[{"path":["model"],"created_parents":[]}]})"));
+  ASSERT_EQ(outcome(r), "ok");
+  ASSERT_EQ(r->files.size(), 1u);
+  const FileRecord& f = r->files[0];
+  EXPECT_EQ(f.backup, std::nullopt);
+  EXPECT_EQ(f.format, ConfigFormat::toml);
+  ASSERT_EQ(f.fields.size(), 1u);
+  EXPECT_TRUE(f.fields[0].before.is_null());
+  EXPECT_EQ(f.fields[0].ours, std::nullopt);
+  EXPECT_TRUE(f.fields[0].created_parents.empty());
+}
+
+TEST(ParseRecordMissingMembers, ExplicitNullsReadTheSame) {
+  auto r = parse_record(record_with_file(
+      R"({"path":"/a","format":"env","existed":false,"backup":null,"after":"","fields":[{"path":["K"],"before":null,"ours":null,"created_parents":[]}]})"));
+  ASSERT_EQ(outcome(r), "ok");
+  EXPECT_EQ(r->files[0].backup, std::nullopt);
+  EXPECT_TRUE(r->files[0].fields[0].before.is_null());
+  EXPECT_EQ(r->files[0].fields[0].ours, std::nullopt);
+}
+
+TEST(ParseRecordValues, BeforeKeepsKindsAndOrderOfTheDocument) {
+  auto r = parse_record(record_with_field(
+      R"({"path":["p"],"before":{"z":1,"a":1.0,"m":[18446744073709551615,-1,-0.0,"s",true,null],"e":{}},"ours":"f","created_parents":[]})"));
+  ASSERT_EQ(outcome(r), "ok");
+  const Json& before = r->files[0].fields[0].before;
+  ASSERT_TRUE(before.is_object());
+  std::vector<std::string> keys;
+  for (auto it = before.begin(); it != before.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m", "e"}));
+  EXPECT_TRUE(before["z"].is_number_integer());
+  EXPECT_TRUE(before["a"].is_number_float());
+  EXPECT_TRUE(before["m"][0].is_number_unsigned());
+  EXPECT_EQ(before["m"][0].get<std::uint64_t>(), 18446744073709551615ull);
+  EXPECT_TRUE(before["m"][2].is_number_float());
+  EXPECT_TRUE(before["e"].is_object());
+}
+
+TEST(ParseRecordValues, RepeatedKeyInsideABeforeValueTakesTheLastValue) {
+  // Only the record's own members are strict; a value's members are the document's.
+  auto r = parse_record(record_with_field(
+      R"({"path":["p"],"before":{"a":1,"b":2,"a":3},"ours":"f","created_parents":[]})"));
+  ASSERT_EQ(outcome(r), "ok");
+  EXPECT_EQ(compact_json_text(r->files[0].fields[0].before), R"({"a":3,"b":2})");
+}
+
+TEST(ParseRecordValues, NestingBeyondTheLimitFailsWithoutCrashing) {
+  for (int depth : {kMaxRecordDepth - 5, kMaxRecordDepth - 4, 100000}) {
+    const std::string before = std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    auto r = parse_record(record_with_field(R"({"path":["p"],"before":)" + before + R"(,"ours":"f","created_parents":[]})"));
+    EXPECT_EQ(outcome(r), depth <= kMaxRecordDepth - 5 ? "ok" : "record") << depth;
+  }
+}
+
+}  // namespace
+}  // namespace vc

@@ -4,6 +4,7 @@
 #include "core/engine/file_error_from_io.hpp"
 #include "core/engine/utf8_text.hpp"
 #include "platform/crypto/crypto.hpp"
+#include "platform/fs/path_check.hpp"
 
 namespace vc {
 
@@ -20,7 +21,8 @@ Expected<std::string, std::string> backup_name(std::string_view tool, std::size_
 Expected<fs::path, FileError> make_backup(const fs::path& dir, std::string_view tool,
                                           std::size_t position, std::string_view bytes) {
   const fs::path folder = backups_dir(dir);
-  std::error_code ec;
+  std::error_code ec = check_path_bytes(dir);
+  if (ec) return Unexpected(file_error_from_io(folder, ec));
   for (const fs::path& private_dir : {dir, folder}) {
     fs::create_directories(private_dir, ec);
     if (!ec) fs::permissions(private_dir, fs::perms::owner_all, fs::perm_options::replace, ec);

@@ -5,6 +5,7 @@
 #include "core/engine/read_text_file.hpp"
 #include "core/engine/record_reader.hpp"
 #include "core/engine/record_writer.hpp"
+#include "platform/fs/path_check.hpp"
 
 namespace vc {
 
@@ -26,8 +27,8 @@ Expected<std::optional<Record>, FileError> load_record(const fs::path& dir, std:
 Expected<void, FileError> write_change_record(const fs::path& dir, const Record& record) {
   const fs::path path = record_path(dir, record.tool);
 
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+  std::error_code ec = check_path_bytes(dir);
+  if (!ec) fs::create_directories(dir, ec);
   if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   if (ec) return Unexpected(file_error_from_io(path, ec));
 

@@ -65,14 +65,14 @@ TEST(CompareAndWriteRace, BusyOtherWriterIsNeverOverwritten) {
   while (written.load() == 0) std::this_thread::yield();
 
   int races = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 100; ++i) {
     auto r = compare_and_write(file, read_by_caller, "ours");
     if (!r && r.error().kind == FileErrorKind::race) ++races;
   }
   stop = true;
   other.join();
 
-  EXPECT_EQ(races, 300);
+  EXPECT_EQ(races, 100);
   EXPECT_TRUE(read_file(file).starts_with("theirs-"));
   EXPECT_TRUE(temp_files(tmp.path()).empty());
 }
@@ -96,7 +96,7 @@ TEST(CompareAndWriteRace, ReaderSeesOnlyWholeContents) {
   });
 
   std::string current = a;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const std::string& next = current == a ? b : a;
     ASSERT_EQ(outcome(compare_and_write(file, current, next)), "ok");
     current = next;

@@ -70,6 +70,13 @@ TEST(MakeBackup, FolderThatCannotBePreparedIsNamed) {
   EXPECT_EQ(outcome(make_backup(tmp / "data", "cc", 0, "x")), error_text(FileErrorKind::io, tmp / "data" / "backups"));
 }
 
+TEST(MakeBackup, DataFolderWithANulByteNeverReachesAShorterPath) {
+  test::TempDir tmp;
+  const fs::path dir = (tmp / "data").string() + std::string("\0x", 2);
+  EXPECT_EQ(outcome(make_backup(dir, "cc", 0, "x")).substr(0, 3), "io ");
+  EXPECT_FALSE(fs::exists(tmp / "data"));
+}
+
 TEST(MakeBackup, FolderModeThatCannotBeSetFailsWithPermission) {
   test::TempDir tmp;
   ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);

@@ -123,6 +123,12 @@ TEST_F(ChangeRecord, DataFolderThatCannotBeMadeFailsNamingTheRecordFile) {
   EXPECT_EQ(outcome(write_change_record(dir, sample_record())), error_text(FileErrorKind::io, record_path(dir, "cd")));
 }
 
+TEST_F(ChangeRecord, DataFolderWithANulByteNeverReachesAShorterPath) {
+  const fs::path dir = (tmp.path() / "data").string() + std::string("\0x", 2);
+  EXPECT_EQ(outcome(write_change_record(dir, sample_record())).substr(0, 3), "io ");
+  EXPECT_FALSE(fs::exists(tmp.path() / "data"));
+}
+
 TEST_F(ChangeRecord, RemovedKeyAndAbsentBeforeAreWrittenAsNull) {
   Record r{"gm", "gemini-2.5-pro", {FileRecord{"/s.json", ConfigFormat::json, false, std::nullopt, "h",
                                               {Field{{"security", "auth"}, nullptr, std::nullopt, {}}}}}};

@@ -1,7 +1,5 @@
 #include "core/engine/compare_and_write.hpp"
 
-#include <sys/stat.h>
-
 #include "core/engine/file_error_from_io.hpp"
 #include "core/engine/read_text_file.hpp"
 #include "core/engine/utf8_text.hpp"
@@ -35,9 +33,11 @@ std::optional<fs::path> parent_folder(const fs::path& target) {
 }
 
 bool has_no_write_bit(const fs::path& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return false;  // unreadable status: go on
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  std::error_code ec;
+  const fs::file_status st = fs::status(target, ec);
+  if (ec) return false;  // status unreadable (typically: no file yet): go on
+  constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (st.permissions() & kWriteBits) == fs::perms::none;
 }
 
 }  // namespace

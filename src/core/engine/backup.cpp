@@ -2,7 +2,7 @@
 
 #include "core/engine/compare_and_write.hpp"
 #include "core/engine/file_error_from_io.hpp"
-#include "core/engine/utf8_text.hpp"
+#include "core/engine/path_text.hpp"
 #include "platform/crypto/crypto.hpp"
 #include "platform/fs/path_check.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "core/engine/file_error_from_io.hpp"
 #include "core/engine/read_text_file.hpp"
-#include "core/engine/utf8_text.hpp"
+#include "core/engine/path_text.hpp"
 #include "platform/fs/path_check.hpp"
 #include "platform/fs/temp_file.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/engine/utf8_text.hpp"
+#include "core/engine/path_text.hpp"
 
 namespace vc {
 

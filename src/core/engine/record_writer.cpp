@@ -2,7 +2,7 @@
 
 #include "core/engine/json_text.hpp"
 #include "core/engine/record_reader.hpp"
-#include "core/engine/utf8_text.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace vc {
 namespace {
@@ -39,11 +39,11 @@ Json file_json(const FileRecord& f) {
 
 // Every text well-formed UTF-8 and no deeper than the reader takes.
 bool writable(const Json& v, int depth) {
-  if (v.is_string()) return is_valid_utf8(v.get_ref<const std::string&>());
+  if (v.is_string()) return valid_utf8(v.get_ref<const std::string&>());
   if (!v.is_structured()) return true;
   if (depth + 1 > kMaxRecordDepth) return false;
   for (auto it = v.begin(); it != v.end(); ++it) {
-    if (v.is_object() && !is_valid_utf8(it.key())) return false;
+    if (v.is_object() && !valid_utf8(it.key())) return false;
     if (!writable(it.value(), depth + 1)) return false;
   }
   return true;

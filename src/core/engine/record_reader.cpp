@@ -14,7 +14,10 @@ struct RawValue {
   Kind kind = Kind::scalar;
   Json scalar;  // null, boolean, number or string
   std::vector<RawValue> elements;
-  std::vector<std::pair<std::string, RawValue>> members;
+  // Object members as two parallel lists: a pair holding the type itself is not
+  // allowed while the type is still incomplete.
+  std::vector<std::string> member_keys;
+  std::vector<RawValue> member_values;
 };
 
 class RawBuilder : public nlohmann::json_sax<Json> {
@@ -73,10 +76,12 @@ class RawBuilder : public nlohmann::json_sax<Json> {
       return true;
     }
     Frame& top = frames_.back();
-    if (top.value.kind == RawValue::Kind::object)
-      top.value.members.emplace_back(std::move(top.key), std::move(v));
-    else
+    if (top.value.kind == RawValue::Kind::object) {
+      top.value.member_keys.push_back(std::move(top.key));
+      top.value.member_values.push_back(std::move(v));
+    } else {
       top.value.elements.push_back(std::move(v));
+    }
     return true;
   }
 
@@ -96,7 +101,9 @@ bool take_members(const RawValue& v, const std::array<std::string_view, N>& keys
     return true;
   }
   if (v.kind != RawValue::Kind::object) return false;
-  for (const auto& [key, member] : v.members) {
+  for (size_t m = 0; m < v.member_keys.size(); ++m) {
+    const std::string& key = v.member_keys[m];
+    const RawValue& member = v.member_values[m];
     for (std::size_t i = 0; i < N; ++i) {
       if (key != keys[i]) continue;
       if (out[i]) return false;
@@ -152,7 +159,7 @@ Json to_json(const RawValue& v) {
     }
     case RawValue::Kind::object: {
       Json out = Json::object();
-      for (const auto& [key, member] : v.members) out[key] = to_json(member);
+      for (size_t i = 0; i < v.member_keys.size(); ++i) out[v.member_keys[i]] = to_json(v.member_values[i]);
       return out;
     }
   }

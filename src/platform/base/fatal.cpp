@@ -42,8 +42,8 @@ void set_fatal_hook(FatalHook hook) {
   hook_slot() = std::move(hook);
 }
 
-std::string location_text(const std::source_location& where) {
-  return std::string(where.file_name()) + ":" + std::to_string(where.line());
+std::string location_text(const SourceLocation& where) {
+  return std::string(where.file) + ":" + std::to_string(where.line);
 }
 
 void fatal_info(FatalInfo info) {
@@ -59,7 +59,7 @@ void fatal_info(FatalInfo info) {
   std::abort();
 }
 
-void fatal(std::string_view message, std::source_location where) {
+void fatal(std::string_view message, SourceLocation where) {
   fatal_info(FatalInfo{location_text(where), std::string(message)});
 }
 

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -17,19 +16,28 @@ struct FatalInfo {
 
 using FatalHook = std::function<void(const FatalInfo&)>;
 
+// Where a failing statement stands. std::source_location is not usable with clang 14 and
+// libstdc++ (the fuzz build), so the compiler built-ins fill it in directly.
+struct SourceLocation {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return SourceLocation{file, line};
+  }
+};
+
 // Replaces the current hook and returns the one it replaced. The default hook writes
 // the failure to standard error.
 FatalHook take_fatal_hook();
 void set_fatal_hook(FatalHook hook);
 
-[[noreturn]] void fatal(std::string_view message,
-                        std::source_location where = std::source_location::current());
+[[noreturn]] void fatal(std::string_view message, SourceLocation where = SourceLocation::current());
 [[noreturn]] void fatal_info(FatalInfo info);
 
 // Makes std::terminate (an escaped exception, a broken noexcept) take the same road.
 void route_terminate_to_fatal();
 
-std::string location_text(const std::source_location& where);
+std::string location_text(const SourceLocation& where);
 
 }  // namespace vc
 

@@ -1,0 +1,88 @@
+// A loopback service and an App pointed at it, with the key already in the cache.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/api/api_client.hpp"
+#include "core/rules/rules.hpp"
+#include "lib/app.hpp"
+#include "lib/command.hpp"
+#include "lib/commands/stored_key.hpp"
+#include "support/fake_service.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vc::test {
+
+inline const std::string kTestKey = "vc-TESTKEY0123456789abcdefghijklmnopqrstuvwxyz";
+
+// The shared client as start-up builds it: the brand's User-Agent, no redirects,
+// a 15-second connect time-out, no proxy for a loopback origin.
+inline ApiClient api_client_for(const FakeService& service) {
+  auto client = HttpClient::create({.user_agent = "VellumcrestDesktop/1.1.0",
+                                    .follow_redirects = false,
+                                    .connect_timeout = std::chrono::seconds(15),
+                                    .use_proxy = false});
+  return ApiClient{service.origin(), *client};
+}
+
+class NullShell : public ShellAccess {
+ public:
+  void restart() override {}
+  void emit(const std::string&, const Json&) override {}
+};
+
+struct TestApp {
+  explicit TestApp(const FakeService& service) {
+    app.api = api_client_for(service);
+    app.brand = &brand();
+    app.session_id = "6f1c2b9e-3d4a-4f5b-8c7d-9e0f1a2b3c4d";
+    app.data_dir = dir.path() / "data";
+    app.key_cache = std::make_shared<KeyCache>();
+    app.key_cache->key = kTestKey;
+    app.logger = std::make_shared<Logger>();
+    app.logger->log_dir = app.data_dir / "logs";
+    app.reporter = std::make_shared<Reporter>();
+    app.reporter->data_dir = app.data_dir;
+    app.reporter->logger = app.logger;
+    app.rules.value = default_rules();
+  }
+
+  void set_min_version(std::string v) {
+    std::lock_guard lock(app.rules.lock);
+    app.rules.value.minVersion = std::move(v);
+  }
+
+  CommandOutcome call(CommandOutcome (*body)(CommandContext&), Json args = Json::object()) {
+    CommandContext ctx{app, args, shell};
+    return body(ctx);
+  }
+
+  TempDir dir;
+  App app;
+  NullShell shell;
+};
+
+inline KeyReader key_reader(std::string key) {
+  return [key] { return KeyRead(std::optional<std::string>(key)); };
+}
+inline KeyReader no_key_reader() {
+  return [] { return KeyRead(std::optional<std::string>()); };
+}
+inline KeyReader failing_key_reader() {
+  return [] { return KeyRead(Unexpected(KeychainFailure{"locked"})); };
+}
+
+inline FakeResponse hang() {
+  FakeResponse r;
+  r.hang = true;
+  return r;
+}
+
+inline FakeResponse redirect(const std::string& to, std::string body = "") {
+  FakeResponse r = FakeResponse::text(std::move(body), 302);
+  r.headers.emplace_back("Location", to);
+  return r;
+}
+
+}  // namespace vc::test

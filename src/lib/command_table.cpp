@@ -1,9 +1,14 @@
 #include "lib/command_table.hpp"
 
+#include "lib/commands/balance.hpp"
 #include "lib/commands/boot.hpp"
 #include "lib/commands/log_ui_error.hpp"
+#include "lib/commands/models.hpp"
+#include "lib/commands/open.hpp"
 #include "lib/commands/report.hpp"
 #include "lib/commands/restart.hpp"
+#include "lib/commands/test.hpp"
+#include "lib/commands/track.hpp"
 
 namespace vc {
 namespace {
@@ -23,19 +28,19 @@ const std::vector<CommandEntry>& command_table() {
   static const std::vector<CommandEntry> table = {
       {"boot", {}, cmd_boot},
       {"tools", {}, not_available},
-      {"models", {}, not_available},
-      {"balance", {}, not_available},
+      {"models", {}, cmd_models},
+      {"balance", {}, cmd_balance},
       {"check_key", {text("input")}, not_available},
       {"save_key", {text("input")}, not_available},
       {"retry_key", {}, not_available},
       {"remove_key", {}, not_available},
-      {"test", {text("tool"), text("model")}, not_available},
+      {"test", {text("tool"), text("model")}, cmd_test},
       {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, not_available},
       {"restore", {text("tool")}, not_available},
       {"restore_all", {}, not_available},
       {"import_tool", {text("tool")}, not_available},
-      {"open", {text("page"), text("lang")}, not_available},
-      {"track", {text("name"), text("anonymous"), text("detail")}, not_available},
+      {"open", {text("page"), text("lang")}, cmd_open},
+      {"track", {text("name"), text("anonymous"), text("detail")}, cmd_track},
       {"report", {text("event"), text("kind"), text("code")}, cmd_report},
       {"log_ui_error", {text("message"), text("stack")}, cmd_log_ui_error},
       {"upload_logs", {}, not_available},

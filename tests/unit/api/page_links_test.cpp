@@ -55,8 +55,33 @@ TEST(PageLinks, MakersPagesAreFixedAndSecure) {
     seen.insert(*en);
   }
   EXPECT_EQ(seen.size(), 15u);  // fifteen distinct pages
-  EXPECT_EQ(page_address("install-cc", "en", rules), "https://code.claude.com/docs/en/setup");
-  EXPECT_EQ(page_address("install-gm", "en", rules), "https://github.com/google-gemini/gemini-cli");
+}
+
+TEST(PageLinks, EveryToolPageWord) {
+  const Rules rules = default_rules();
+  const std::pair<const char*, std::string> pages[] = {
+      {"docs-cc", docs("en/ai-tools/claude-code")},
+      {"install-cc", "https://code.claude.com/docs/en/setup"},
+      {"docs-cx", docs("en/ai-tools/codex")},
+      {"install-cx", "https://developers.openai.com/codex"},
+      {"docs-oc", docs("en/ai-tools/opencode")},
+      {"install-oc", "https://opencode.ai/download"},
+      {"docs-cd", "https://claude.com/docs/cowork/3p/gateway"},
+      {"install-cd", "https://claude.com/download"},
+      {"docs-km", "https://www.kimi.com/code/docs/en/kimi-code-cli/configuration/providers.html"},
+      {"install-km", "https://www.kimi.com/code/"},
+      {"docs-gm", "https://github.com/google-gemini/gemini-cli/blob/main/docs/get-started/authentication.md"},
+      {"install-gm", "https://github.com/google-gemini/gemini-cli"},
+      {"docs-wb", "https://www.workbuddy.ai/docs/workbuddy/Quickstart"},
+      {"install-wb", "https://www.workbuddy.ai/"},
+      {"docs-ch", docs("en/ai-tools/cherry-studio")},
+      {"install-ch", "https://www.cherry-ai.com/download"},
+      {"docs-ag", "https://antigravity.google/docs/install"},
+      {"install-ag", "https://antigravity.google/download"},
+      {"docs-ds", docs("en/ai-tools/deepseek-harness")},
+      {"install-ds", "https://www.deepseek.com/en/download/"},
+  };
+  for (const auto& [page, address] : pages) EXPECT_EQ(page_address(page, "en", rules), address) << page;
 }
 
 TEST(PageLinks, UnknownWordsHaveNoAddress) {

@@ -73,6 +73,15 @@ inline KeyReader failing_key_reader() {
   return [] { return KeyRead(Unexpected(KeychainFailure{"locked"})); };
 }
 
+// Requests to the model and billing API, leaving out error reports and usage events,
+// which run in the background and may arrive at any time.
+inline size_t api_request_count(const FakeService& service) {
+  size_t n = 0;
+  for (const auto& r : service.requests())
+    if (!r.target.starts_with("/api/")) ++n;
+  return n;
+}
+
 inline FakeResponse hang() {
   FakeResponse r;
   r.hang = true;

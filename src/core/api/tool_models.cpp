@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/tools/usable_models.hpp"
-#include "core/tools/writable_tools.hpp"
+#include "core/rules/writable_tools.hpp"
 
 namespace vc {
 

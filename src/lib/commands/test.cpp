@@ -1,7 +1,7 @@
 #include "lib/commands/test.hpp"
 
 #include "core/diag/outcome.hpp"
-#include "core/tools/writable_tools.hpp"
+#include "core/rules/writable_tools.hpp"
 #include "lib/commands/text_arg.hpp"
 #include "lib/rules_access.hpp"
 

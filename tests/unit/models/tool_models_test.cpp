@@ -2,7 +2,7 @@
 
 #include "core/api/tool_models.hpp"
 #include "core/rules/rules_reader.hpp"
-#include "core/tools/writable_tools.hpp"
+#include "core/rules/writable_tools.hpp"
 
 namespace vc {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/tools/writable_tools.hpp"
+#include "core/rules/writable_tools.hpp"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "core/brand/brand.hpp"
+#include "core/diag/logger.hpp"
 #include "platform/crypto/crypto.hpp"
 
 namespace vc {
@@ -31,21 +31,8 @@ bool is_event_token(std::string_view text) {
   });
 }
 
-std::string usage_event_time(std::chrono::system_clock::time_point now) {
-  using namespace std::chrono;
-  auto secs = duration_cast<seconds>(now.time_since_epoch()).count();
-  if (secs < 0) secs = 0;
-  const sys_seconds t{seconds(secs)};
-  const auto day = floor<days>(t);
-  const year_month_day ymd{day};
-  const hh_mm_ss hms{t - day};
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.000Z", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()));
-  return buf;
-}
+// The same clock text as the log's time stamps.
+std::string usage_event_time(std::chrono::system_clock::time_point now) { return log_time_text(now); }
 
 Json usage_event_body(const UsageEvent& e) {
   Json page = Json::object();

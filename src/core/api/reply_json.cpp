@@ -28,6 +28,9 @@ class DepthCheck {
 }  // namespace
 
 std::optional<Json> parse_reply_json(std::string_view text) {
+  // The parser takes a NUL byte for the end of the input, which would let text after
+  // it pass unread; valid JSON never holds one.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   DepthCheck check;
   if (!nlohmann::json::sax_parse(text.begin(), text.end(), &check)) return std::nullopt;
   Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);

@@ -245,8 +245,10 @@ class RulesSax {
 }  // namespace
 
 Expected<Rules, std::string> read_rules(std::string_view text) {
-  // The parser would pass over a byte-order mark, which is not white space.
+  // The parser would pass over a byte-order mark, which is not white space, and would
+  // take a NUL byte for the end of the input; valid JSON holds neither.
   if (text.starts_with("\xEF\xBB\xBF")) return Unexpected(std::string("expected value at line 1 column 1"));
+  if (text.find('\0') != std::string_view::npos) return Unexpected(std::string("unexpected NUL byte"));
   RulesSax sax;
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json,
                                             /*strict=*/true, /*ignore_comments=*/false);

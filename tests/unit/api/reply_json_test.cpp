@@ -22,6 +22,11 @@ TEST(ReplyJson, ExactlyOneValue) {
     EXPECT_FALSE(parse_reply_json(text)) << text;
 }
 
+TEST(ReplyJson, NulByteIsNotTheEnd) {
+  EXPECT_FALSE(parse_reply_json(std::string("{\"data\":[]}\0garbage", 19)));
+  EXPECT_FALSE(parse_reply_json(std::string("{}\0", 3)));
+}
+
 TEST(ReplyJson, KeepsNumberKindsAndKeyOrder) {
   auto v = parse_reply_json(R"({"z":1,"a":-1,"m":1.5,"big":18446744073709551615})");
   ASSERT_TRUE(v);

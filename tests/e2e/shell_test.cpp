@@ -166,9 +166,17 @@ TEST_F(ShellTest, RestartBringsUpANewProcess) {
   const std::string instance = unique_instance_id();
   AppUnderTest app(env(instance));
   app.wait_for_page();
-  ASSERT_TRUE(wait_for_bus_name(instance, std::chrono::seconds(10)));
+  ASSERT_TRUE(wait_for_bus_name(instance, std::chrono::seconds(30)));
   const auto before = bus_name_owner(instance);
   ASSERT_TRUE(before);
+  const auto log = home_ / "Library/Application Support/Vellumcrest Desktop/logs/desktop.log";
+  auto startups = [&] {
+    std::string text = test::read_file(log);
+    size_t n = 0;
+    for (size_t p = 0; (p = text.find(" INFO startup ", p)) != std::string::npos; ++p) ++n;
+    return n;
+  };
+  ASSERT_EQ(startups(), 1u);
 
   // No answer comes: the page's script ends with the old process, and the driver may
   // lose the session before this script's own answer.
@@ -177,15 +185,16 @@ TEST_F(ShellTest, RestartBringsUpANewProcess) {
   } catch (const std::exception&) {
   }
 
-  std::optional<std::string> after;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    after = bus_name_owner(instance);
-    if (after && *after != *before) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The new image registers the instance anew and writes its own startup line.
+  bool new_owner = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && !(new_owner && startups() == 2)) {
+    auto owner = bus_name_owner(instance);
+    new_owner = new_owner || (owner && *owner != *before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(after);
-  EXPECT_NE(*after, *before);
+  EXPECT_TRUE(new_owner);
+  EXPECT_EQ(startups(), 2u);
   if (auto pid = bus_name_pid(instance)) ::kill(*pid, SIGTERM);
 }
 

@@ -117,19 +117,29 @@ void open_empty_object(const Tree& tree, Id object, const detail::Style& style, 
   const std::size_t inner_begin = obj.begin + 1;
   const std::size_t inner_end = obj.end - 1;
 
-  // The last comment inside, and the indentation of a comment on a line of its own.
+  // The last comment inside, and the indentation of the last one that stands on a line
+  // of its own (only blanks and one-line block comments before it). One pass.
   std::size_t last_comment_end = npos;
-  std::string comment_indent;
+  std::size_t comment_line = npos;
+  std::size_t line = npos;  // start of the current line, once a line break was seen
+  bool clean = false;       // nothing but blanks and one-line block comments on it so far
   for (std::size_t i = inner_begin; i < inner_end;) {
-    if (text[i] != '/') {
+    const char ch = text[i];
+    if (ch == '\n' || ch == '\r') {
+      i = detail::after_line_break(text, i);
+      line = i;
+      clean = true;
+    } else if (ch == '/') {
+      const std::size_t end = detail::comment_end(text, i);
+      if (clean && line != npos) comment_line = line;
+      if (text[i + 1] == '/' || has_line_break(text.substr(i, end - i))) clean = false;
+      i = end;
+      last_comment_end = end;
+    } else {
       ++i;
-      continue;
     }
-    const std::size_t line = detail::own_line_start(text, inner_begin, i);
-    if (line != npos) comment_indent = std::string(detail::line_indent(text, i));
-    i = detail::comment_end(text, i);
-    last_comment_end = i;
   }
+  const std::string comment_indent(comment_line != npos ? detail::line_indent(text, comment_line) : "");
   indent = !comment_indent.empty() ? comment_indent : detail::join({base, style.unit});
   if (last_comment_end == npos) {
     c.a = inner_begin;

@@ -8,7 +8,8 @@
 // Reading model (agrees with nlohmann's JSON value model):
 // - member names are compared after decoding their escapes, byte for byte, no folding;
 // - when an object holds a name twice, the last member of that name is the one that is
-//   read, replaced and returned by find_member;
+//   read, replaced and returned by find_member; to_json keeps the name at its first
+//   place with the last value, as nlohmann's reader does;
 // - an integer literal becomes a signed integer when it fits int64, an unsigned one when
 //   it fits uint64, else a floating number; a number too large for a double becomes an
 //   infinity (the text is kept as written);
@@ -122,7 +123,13 @@ Json to_json(const Tree& tree, Id id);
 std::string member_name(const Tree& tree, Id member);
 
 // Edits. Each returns the id of the value it wrote. Ids of nodes that come before the
-// edited spot in the text stay valid; other ids must be looked up again.
+// edited spot in the text stay valid; other ids must be looked up again. An edit fails
+// only with too_deep or too_large, and then changes nothing. Each edit takes time
+// linear in the size of the file.
+//
+// New values are given in the JSON value model and written as follows: null, booleans,
+// strings, arrays and objects one to one (members in their order), numbers as their
+// JSON text.
 //
 // New text follows the file's own line ends, indentation unit (tabs or spaces, seen
 // from its members' indentation; two spaces when nothing shows it) and spacing. A new

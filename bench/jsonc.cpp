@@ -206,7 +206,11 @@ HeapFigures heap_ratios(const Case& c) {
 }
 
 std::filesystem::path find_peer_script() {
-  std::vector<std::filesystem::path> roots = {std::filesystem::current_path()};
+  std::vector<std::filesystem::path> roots;
+#ifdef VC_SOURCE_DIR
+  roots.emplace_back(VC_SOURCE_DIR);
+#endif
+  roots.push_back(std::filesystem::current_path());
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {

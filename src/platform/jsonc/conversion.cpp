@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/base/fatal.hpp"
-#include "platform/jsonc/lexer.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace vc::jsonc {
 namespace detail {
@@ -128,22 +128,14 @@ Json number_value(std::string_view raw) {
 
 void write_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
+  std::string repaired;
+  if (!valid_utf8(s)) {
+    repaired = lossy_utf8(s);
+    s = repaired;
+  }
   out += '"';
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c >= 0x80) {
-      const std::size_t n = utf8_sequence(p, end);
-      if (n == 0) {
-        append_utf8(out, replacement_character);
-        ++p;
-      } else {
-        out.append(reinterpret_cast<const char*>(p), n);
-        p += n;
-      }
-      continue;
-    }
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -158,10 +150,9 @@ void write_string(std::string& out, std::string_view s) {
           out += hex[c >> 4];
           out += hex[c & 0xF];
         } else {
-          out += static_cast<char>(c);
+          out += ch;
         }
     }
-    ++p;
   }
   out += '"';
 }

@@ -38,23 +38,30 @@ Expected<void, Error> apply(Tree& tree, Change c) {
   text.replace(c.a, c.b - c.a, c.with);
 
   // Offsets at or after the span move with the text; an end offset equal to `a` belongs
-  // to what stands before the span and stays.
+  // to what stands before the span and stays. Of the nodes before `first` only the
+  // containers around the span reach past it: the others lie wholly before it.
   auto move_start = [&](std::uint32_t& x) {
     if (x != no_node && x >= b) x += delta;
   };
   auto move_end = [&](std::uint32_t& x) {
     if (x != no_node && x >= b && x > a) x += delta;
   };
-  const Id gone_end = c.first + c.removed;
-  for (Id i = 0; i < nodes.size(); ++i) {
-    if (i >= c.first && i < gone_end) continue;
-    Node& nd = nodes[i];
+  auto move = [&](Node& nd) {
     move_start(nd.begin);
     move_end(nd.end);
     move_start(nd.key);
     move_end(nd.key_end);
     move_start(nd.comma);
-    if (i >= gone_end && nd.parent != no_node && nd.parent >= gone_end) nd.parent += dn;
+  };
+  const Id gone_end = c.first + c.removed;
+  for (Id i = gone_end; i < nodes.size(); ++i) {
+    Node& nd = nodes[i];
+    move(nd);
+    if (nd.parent != no_node && nd.parent >= gone_end) nd.parent += dn;
+  }
+  for (Id p = c.owner; p != no_node; p = nodes[p].parent) {
+    move(nodes[p]);
+    nodes[p].span += dn;
   }
   const auto at = nodes.begin() + c.first;
   if (c.added.size() <= c.removed) {
@@ -64,7 +71,6 @@ Expected<void, Error> apply(Tree& tree, Change c) {
     std::copy(c.added.begin(), c.added.begin() + c.removed, at);
     nodes.insert(at + c.removed, c.added.begin() + c.removed, c.added.end());
   }
-  for (Id p = c.owner; p != no_node; p = nodes[p].parent) nodes[p].span += dn;
   return {};
 }
 

@@ -171,17 +171,32 @@ void bm_parse(benchmark::State& state, const Case* c) {
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(c->text.size()));
 }
 
-double median_ms(const Case& c) {
-  std::vector<double> samples;
-  const auto start = std::chrono::steady_clock::now();
-  parse_set_render(c);
-  while (samples.size() < 5 || std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
-    const auto t0 = std::chrono::steady_clock::now();
-    parse_set_render(c);
-    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+struct Timing {
+  double median;
+  double best;
+};
+
+// All sizes in turns, so that a burst of load on a shared machine hits every size alike;
+// small files run several times per turn to stay well above the clock's resolution.
+std::vector<Timing> time_all_ms() {
+  using clock = std::chrono::steady_clock;
+  std::vector<std::vector<double>> samples(cases().size());
+  std::vector<int> reps;
+  for (const Case& c : cases()) reps.push_back(std::max<int>(1, static_cast<int>((1u << 20) / c.text.size())));
+  const auto start = clock::now();
+  while (samples[0].size() < 20 || clock::now() - start < std::chrono::seconds(4)) {
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+      const auto t0 = clock::now();
+      for (int r = 0; r < reps[i]; ++r) parse_set_render(cases()[i]);
+      samples[i].push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count() / reps[i]);
+    }
   }
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
+  std::vector<Timing> out;
+  for (auto& v : samples) {
+    std::sort(v.begin(), v.end());
+    out.push_back({v[v.size() / 2], v.front()});
+  }
+  return out;
 }
 
 struct HeapFigures {
@@ -256,10 +271,12 @@ void print_summary(const std::filesystem::path& dir) {
   const Json peer = run_peer(dir, why_not);
   std::printf("%-6s %10s %10s %9s %10s %9s %9s %9s %11s %9s\n", "file", "bytes", "ours", "MB/s", "first run",
               "heap/doc", "heap/op", "peer", "peer edit", "speed-up");
-  std::vector<double> ours_ms;
-  for (const Case& c : cases()) {
-    const double ms = median_ms(c);
-    ours_ms.push_back(ms);
+  const std::vector<Timing> timings = time_all_ms();
+  std::vector<double> best_ms;
+  for (std::size_t k = 0; k < cases().size(); ++k) {
+    const Case& c = cases()[k];
+    const double ms = timings[k].median;
+    best_ms.push_back(timings[k].best);
     const HeapFigures h = heap_ratios(c);
     const double mbps = static_cast<double>(c.text.size()) / (1024.0 * 1024.0) / (ms / 1000.0);
     double peer_full = 0;
@@ -275,8 +292,9 @@ void print_summary(const std::filesystem::path& dir) {
     }
     std::printf("\n");
   }
-  if (ours_ms.size() == 4) {
-    std::printf("scaling 1MB / 100KB: %.2fx (linear: about %.2fx)\n", ours_ms[2] / ours_ms[1],
+  if (best_ms.size() == 4) {
+    // The best runs: on a shared machine the median of a short run wanders more.
+    std::printf("scaling 1MB / 100KB (best runs): %.2fx (sizes: %.2fx)\n", best_ms[2] / best_ms[1],
                 static_cast<double>(cases()[2].text.size()) / static_cast<double>(cases()[1].text.size()));
   }
   std::printf("first run: the first parse + set + render of that size in the process, before any warm-up.\n");

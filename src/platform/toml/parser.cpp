@@ -20,7 +20,9 @@ Parser::Parser(Model& m, std::string_view text, std::size_t pos, std::uint32_t b
     : m_(m), t_(text), p_(pos), base_(base), section_(m.root) {}
 
 bool Parser::fail(std::string message, std::size_t begin, std::size_t end) {
-  if (error_.message.empty()) error_ = ParseError{std::move(message), begin, std::max(begin, end)};
+  begin = std::min(begin, t_.size());
+  end = std::min(std::max(begin, end), t_.size());
+  if (error_.message.empty()) error_ = ParseError{std::move(message), begin, end};
   return false;
 }
 
@@ -314,7 +316,8 @@ bool Parser::array(Value& out) {
       ++p_;
       break;
     }
-    return fail(p_ >= t_.size() ? "unterminated array" : "expected ',' or ']' in an array", p_, p_ + 1);
+    if (p_ >= t_.size()) return fail("unterminated array", open, p_);
+    return fail("expected ',' or ']' in an array", p_, p_ + 1);
   }
   out.kind = ValueKind::array;
   out.first = static_cast<std::uint32_t>(m_.values.size());

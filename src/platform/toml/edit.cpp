@@ -159,6 +159,20 @@ class Editor {
     return true;
   }
 
+  // Where the blank lines at the end of a trivia text begin (its size when it ends
+  // with a comment line).
+  static std::size_t trailing_blank_lines(std::string_view s) {
+    std::size_t cut = s.size();
+    while (cut > 0) {
+      const std::size_t nl = cut >= 2 ? s.rfind('\n', cut - 2) : std::string_view::npos;
+      const std::size_t begin = nl == std::string_view::npos ? 0 : nl + 1;
+      for (std::size_t k = begin; k < cut; ++k)
+        if (!is_ws(s[k]) && s[k] != '\r' && s[k] != '\n') return cut;
+      cut = begin;
+    }
+    return 0;
+  }
+
   std::string indentation(std::uint32_t piece) const {
     const std::string_view s = m_.text(m_.pieces[piece].text);
     std::size_t n = 0;
@@ -393,9 +407,16 @@ class Editor {
     else remove_member(piece);
   }
 
-  // A header and the lines inside its section up to its last key-value line; the
-  // key-value lines themselves go with their keys.
+  // A header and the lines inside its section up to its last key-value line (the
+  // key-value lines themselves go with their keys), and the blank lines that set the
+  // section apart from what stands above it. Comment lines above it stay.
   void erase_section_head(std::uint32_t header) {
+    if (const std::uint32_t prev = m_.pieces[header].prev; prev != npos && m_.pieces[prev].kind == PieceKind::trivia) {
+      Span& text = m_.pieces[prev].text;
+      const std::size_t cut = trailing_blank_lines(m_.text(text));
+      if (cut == 0) unlink_line(prev);
+      else text.len = static_cast<std::uint32_t>(cut);
+    }
     std::uint32_t last = npos;
     for (std::uint32_t p = m_.pieces[header].next; p != npos && m_.pieces[p].kind != PieceKind::header; p = m_.pieces[p].next)
       if (m_.pieces[p].kind == PieceKind::key_value) last = p;

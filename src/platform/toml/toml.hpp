@@ -56,12 +56,19 @@ enum class Kind : std::uint8_t {
   local_time,
 };
 
+struct NewMember;
+
 // A value to write, in the default form: strings as basic strings, arrays and tables
 // inline on one line with their members in order.
 struct NewValue {
   using Array = std::vector<NewValue>;
-  using Table = std::vector<std::pair<std::string, NewValue>>;
+  using Table = std::vector<NewMember>;
   std::variant<std::string, std::int64_t, double, bool, Array, Table> v;
+};
+
+struct NewMember {
+  std::string key;
+  NewValue value;
 };
 
 // A read-only handle on one item of a document. It stays valid across edits until

@@ -69,9 +69,9 @@ void write_value(std::string& out, const NewValue& v) {
     out += "{ ";
     for (std::size_t k = 0; k < t->size(); ++k) {
       if (k) out += ", ";
-      write_key(out, (*t)[k].first);
+      write_key(out, (*t)[k].key);
       out += " = ";
-      write_value(out, (*t)[k].second);
+      write_value(out, (*t)[k].value);
     }
     out += " }";
   }

@@ -130,7 +130,7 @@ class Editor {
     p.kind = PieceKind::trivia;
     p.text = m_.add(text);
     m_.pieces.push_back(p);
-    const auto id = static_cast<std::uint32_t>(m_.pieces.size() - 1);
+    const auto id = m_.pieces.size() - 1;
     link_after(id, after);
     return id;
   }
@@ -206,14 +206,17 @@ class Editor {
     rest.kind = PieceKind::trivia;
     rest.text = Span{whole.off + static_cast<std::uint32_t>(split), whole.len - static_cast<std::uint32_t>(split)};
     m_.pieces.push_back(rest);
-    link_after(static_cast<std::uint32_t>(m_.pieces.size() - 1), prev);
+    link_after(m_.pieces.size() - 1, prev);
     return prev;
   }
 
   // ---- layout of where things go
 
   void rebuild_layout() {
-    for (Table& t : m_.tables) t.last_kv = t.first_section = t.last_section = npos;
+    for (std::uint32_t i = 0; i < m_.tables.size(); ++i) {
+      Table& t = m_.tables[i];
+      t.last_kv = t.first_section = t.last_section = npos;
+    }
     std::uint32_t section = m_.root;
     for (std::uint32_t p = m_.first_line; p != npos; p = m_.pieces[p].next) {
       const Piece& pc = m_.pieces[p];
@@ -364,7 +367,10 @@ class Editor {
       ensure_line_break(after);
       if (!ends_with_blank_line(after)) after = add_trivia(m_.newline(), after);
     }
-    const std::string text = "[" + header_path(table) + "]" + std::string(m_.newline());
+    std::string text = "[";
+    text += header_path(table);
+    text += ']';
+    text += m_.newline();
     const std::uint32_t header = parse_added(text, [&](Parser& p) { return p.header_line(); });
     link_after(header, after);
     if (follows != npos) add_trivia(m_.newline(), header);

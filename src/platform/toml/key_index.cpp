@@ -12,8 +12,14 @@ std::uint32_t hash_of(std::uint32_t table, std::string_view key) {
     h ^= c;
     h *= 1099511628211ull;
   }
-  h ^= h >> 29;
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
+  // The finalizer of MurmurHash3 spreads every bit, so the low bits that pick a slot
+  // are good even for keys that differ only in their last digit.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
 }
 
 }  // namespace
@@ -33,7 +39,7 @@ std::uint32_t KeyIndex::find(const Model& m, std::uint32_t table, std::string_vi
 }
 
 void KeyIndex::insert(const Model& m, std::uint32_t node) {
-  if ((count_ + 1) * 2 > slots_.size()) grow(m);
+  if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
   const Node& n = m.nodes[node];
   const std::uint32_t h = hash_of(n.parent, m.text(n.key));
   const std::size_t mask = slots_.size() - 1;
@@ -66,11 +72,16 @@ void KeyIndex::erase(const Model& m, std::uint32_t node) {
   --count_;
 }
 
-void KeyIndex::grow(const Model& m) {
-  (void)m;
+void KeyIndex::reserve(std::size_t keys) {
+  std::size_t slots = 16;
+  while (slots < keys * 2) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
+}
+
+void KeyIndex::rehash(std::size_t slots) {
   std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{npos, 0});
+  slots_.assign(slots, Slot{npos, 0});
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.node == npos) continue;

@@ -18,13 +18,15 @@ class KeyIndex {
   // Adds a node whose (table, key) is not in the index yet.
   void insert(const Model& m, std::uint32_t node);
   void erase(const Model& m, std::uint32_t node);
+  // Makes room for about this many keys at once.
+  void reserve(std::size_t keys);
 
  private:
   struct Slot {
     std::uint32_t node;
     std::uint32_t hash;
   };
-  void grow(const Model& m);
+  void rehash(std::size_t slots);
 
   std::vector<Slot> slots_;
   std::size_t count_ = 0;

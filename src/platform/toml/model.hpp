@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
+#include "platform/toml/arena.hpp"
 #include "platform/toml/key_index.hpp"
 
 namespace vc::toml::detail {
@@ -105,10 +105,10 @@ struct Model {
   std::string added;  // text written by edits and keys that needed decoding
   Span bom;           // a leading byte-order mark, rendered first
 
-  std::deque<Piece> pieces;
-  std::deque<Value> values;
-  std::deque<Node> nodes;
-  std::deque<Table> tables;
+  Arena<Piece> pieces;
+  Arena<Value> values;
+  Arena<Node> nodes;
+  Arena<Table> tables;
   KeyIndex index;
 
   std::uint32_t first_line = npos;

@@ -320,7 +320,7 @@ bool Parser::array(Value& out) {
     return fail("expected ',' or ']' in an array", p_, p_ + 1);
   }
   out.kind = ValueKind::array;
-  out.first = static_cast<std::uint32_t>(m_.values.size());
+  out.first = m_.values.size();
   out.extent = static_cast<std::uint32_t>(elements_.size() - base);
   for (std::size_t i = base; i < elements_.size(); ++i) m_.values.push_back(elements_[i]);
   elements_.resize(base);
@@ -376,14 +376,14 @@ std::uint32_t Parser::member(std::uint32_t table) {
   pc.kind = PieceKind::member;
   pc.text = span(start, p_);
   m_.pieces.push_back(pc);
-  const auto piece = static_cast<std::uint32_t>(m_.pieces.size() - 1);
+  const auto piece = m_.pieces.size() - 1;
   const std::uint32_t node = define_key(table, piece, false);
   if (node == npos) return npos;
   m_.pieces[piece].node = node;
   Value v;
   if (!value(node, v)) return npos;
   m_.values.push_back(v);
-  m_.pieces[piece].value = static_cast<std::uint32_t>(m_.values.size() - 1);
+  m_.pieces[piece].value = m_.values.size() - 1;
   const std::size_t end = p_;
   skip_ws();
   m_.pieces[piece].tail = span(end, p_);
@@ -394,7 +394,7 @@ std::uint32_t Parser::value_for(std::uint32_t owner) {
   Value v;
   if (!value(owner, v)) return npos;
   m_.values.push_back(v);
-  return static_cast<std::uint32_t>(m_.values.size() - 1);
+  return m_.values.size() - 1;
 }
 
 std::uint32_t Parser::key_value_line(std::uint32_t section, bool track) {
@@ -409,14 +409,14 @@ std::uint32_t Parser::key_value_line(std::uint32_t section, bool track) {
   pc.kind = PieceKind::key_value;
   pc.text = span(start, p_);
   m_.pieces.push_back(pc);
-  const auto piece = static_cast<std::uint32_t>(m_.pieces.size() - 1);
+  const auto piece = m_.pieces.size() - 1;
   const std::uint32_t node = define_key(section, piece, track);
   if (node == npos) return npos;
   m_.pieces[piece].node = node;
   Value v;
   if (!value(node, v)) return npos;
   m_.values.push_back(v);
-  m_.pieces[piece].value = static_cast<std::uint32_t>(m_.values.size() - 1);
+  m_.pieces[piece].value = m_.values.size() - 1;
   const std::size_t end = p_;
   if (!line_end()) return npos;
   m_.pieces[piece].tail = span(end, p_);
@@ -443,7 +443,7 @@ std::uint32_t Parser::header_line() {
   pc.kind = PieceKind::header;
   pc.text = span(start, p_);
   m_.pieces.push_back(pc);
-  const auto piece = static_cast<std::uint32_t>(m_.pieces.size() - 1);
+  const auto piece = m_.pieces.size() - 1;
   const std::uint32_t table = define_header(aot, piece);
   if (table == npos) return npos;
   section_ = table;
@@ -471,13 +471,17 @@ void Parser::add_trivia(std::size_t begin, std::size_t end) {
   pc.kind = PieceKind::trivia;
   pc.text = span(begin, end);
   m_.pieces.push_back(pc);
-  link_line(static_cast<std::uint32_t>(m_.pieces.size() - 1));
+  link_line(m_.pieces.size() - 1);
 }
 
 bool Parser::document() {
   if (t_.size() > kMaxText) return fail("the text is too large", 0, 0);
   m_.root = new_table(m_, TableKind::root, npos);
   section_ = m_.root;
+  // Nearly every key of a document stands before an '=' or inside a header.
+  std::size_t keys = 0;
+  for (char c : t_) keys += (c == '=') | (c == '[');
+  m_.index.reserve(keys);
   if (t_.substr(0, 3) == "\xEF\xBB\xBF") {
     m_.bom = span(0, 3);
     p_ = 3;

@@ -7,7 +7,7 @@ std::uint32_t new_table(Model& m, TableKind kind, std::uint32_t node) {
   t.kind = kind;
   t.node = node;
   m.tables.push_back(t);
-  return static_cast<std::uint32_t>(m.tables.size() - 1);
+  return m.tables.size() - 1;
 }
 
 std::uint32_t add_child(Model& m, std::uint32_t table, Span key, NodeKind kind, std::uint32_t ref, bool keyed) {
@@ -19,7 +19,7 @@ std::uint32_t add_child(Model& m, std::uint32_t table, Span key, NodeKind kind, 
   Table& t = m.tables[table];
   n.prev = t.last;
   m.nodes.push_back(n);
-  const auto id = static_cast<std::uint32_t>(m.nodes.size() - 1);
+  const auto id = m.nodes.size() - 1;
   if (t.last != npos) m.nodes[t.last].next = id;
   else t.first = id;
   t.last = id;

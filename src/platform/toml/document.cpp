@@ -12,6 +12,7 @@ const char* edit_error_text(EditError e) {
     case EditError::key_exists: return "key exists";
     case EditError::invalid_value: return "invalid value";
     case EditError::stale_item: return "stale item";
+    case EditError::too_deep: return "too deep";
   }
   return "edit error";
 }

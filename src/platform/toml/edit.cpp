@@ -2,6 +2,7 @@
 // implicit table, remove a key with its own line. New text is written in the default
 // form and read by the parser, so the model never holds anything the parser would not
 // have built from the rendered text.
+#include <optional>
 #include <string>
 
 #include "platform/base/fatal.hpp"
@@ -42,6 +43,18 @@ class Editor {
     const Value& v = m_.values[value];
     if (v.kind != ValueKind::inline_table) return Unexpected(EditError::not_a_table);
     return v.table;
+  }
+
+  // Edits go into tables that a key path names: not into the tables of an array of
+  // tables (a header names only its last one), and not deeper than a header can name.
+  std::optional<EditError> check_reach(std::uint32_t table, std::size_t more_keys) const {
+    std::size_t keys = 0;
+    for (std::uint32_t t = table; t != m_.root; t = parent_table(m_, t)) {
+      if (t == npos || m_.tables[t].kind == TableKind::aot_element) return EditError::not_a_table;
+      ++keys;
+    }
+    if (keys + more_keys > kMaxKeyParts) return EditError::too_deep;
+    return std::nullopt;
   }
 
   std::uint32_t insert_table(std::uint32_t table, std::string_view key) {
@@ -490,6 +503,7 @@ Expected<Item, EditError> Document::insert_table(const Item& table, std::string_
   Editor e(*m_);
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
+  if (const auto refused = e.check_reach(*t, 1)) return Unexpected(*refused);
   if (!valid_utf8(key)) return Unexpected(EditError::invalid_value);
   if (m_->index.find(*m_, *t, key) != npos) return Unexpected(EditError::key_exists);
   return ItemAccess::keyed(m_.get(), e.insert_table(*t, key));
@@ -499,6 +513,7 @@ Expected<Item, EditError> Document::set(const Item& table, std::string_view key,
   Editor e(*m_);
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
+  if (const auto refused = e.check_reach(*t, 0)) return Unexpected(*refused);
   if (!valid_utf8(key) || !writable(value)) return Unexpected(EditError::invalid_value);
   std::string text;
   write_value(text, value);
@@ -509,6 +524,7 @@ Expected<bool, EditError> Document::remove(const Item& table, std::string_view k
   Editor e(*m_);
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
+  if (const auto refused = e.check_reach(*t, 0)) return Unexpected(*refused);
   return e.remove(*t, key);
 }
 

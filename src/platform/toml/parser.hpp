@@ -13,6 +13,11 @@
 
 namespace vc::toml::detail {
 
+// Bounds that keep every walk over the tree shallow: the deepest table is at most
+// kMaxNesting * kMaxKeyParts levels down.
+inline constexpr int kMaxNesting = 64;
+inline constexpr std::size_t kMaxKeyParts = 64;
+
 class Parser {
  public:
   // Reads text[pos...]; spans are taken with base (0 for the source, the added bit for
@@ -77,10 +82,5 @@ class Parser {
   ParseError error_;
   int depth_ = 0;
 };
-
-// Bounds that keep every walk over the tree shallow: the deepest table is at most
-// kMaxNesting * kMaxKeyParts levels down.
-inline constexpr int kMaxNesting = 64;
-inline constexpr std::size_t kMaxKeyParts = 64;
 
 }  // namespace vc::toml::detail

@@ -35,8 +35,10 @@ struct ParseError {
 enum class EditError {
   not_a_table,    // the item an edit goes through is not a table or an inline table
   key_exists,     // insert_table: the key is already there
-  invalid_value,  // the new value holds text that is not UTF-8, or a table with a key twice
+  invalid_value,  // the new value holds text that is not UTF-8, a table with a key
+                  // twice, or is nested more than 32 levels deep
   stale_item,     // the item was removed or replaced by an earlier edit
+  too_deep,       // the table is nested more deeply than a header can name (63 keys)
 };
 
 const char* edit_error_text(EditError e);

@@ -29,17 +29,18 @@ void write_float(std::string& out, double d) {
 
 }  // namespace
 
-bool writable(const NewValue& v) {
+bool writable(const NewValue& v, int depth) {
+  if (depth > kMaxNewValueDepth) return false;
   if (const auto* s = std::get_if<std::string>(&v.v)) return valid_utf8(*s);
   if (const auto* a = std::get_if<NewValue::Array>(&v.v)) {
     for (const NewValue& e : *a)
-      if (!writable(e)) return false;
+      if (!writable(e, depth + 1)) return false;
     return true;
   }
   if (const auto* t = std::get_if<NewValue::Table>(&v.v)) {
     std::unordered_set<std::string_view> seen;
     for (const auto& [key, value] : *t) {
-      if (!valid_utf8(key) || !seen.insert(key).second || !writable(value)) return false;
+      if (!valid_utf8(key) || !seen.insert(key).second || !writable(value, depth + 1)) return false;
     }
   }
   return true;

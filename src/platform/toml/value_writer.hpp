@@ -7,9 +7,11 @@
 
 namespace vc::toml::detail {
 
-// A new value can be written when all its text is UTF-8 and no table in it holds a
-// key twice.
-bool writable(const NewValue& v);
+inline constexpr int kMaxNewValueDepth = 32;
+
+// A new value can be written when all its text is UTF-8, no table in it holds a key
+// twice, and it is nested at most kMaxNewValueDepth levels deep.
+bool writable(const NewValue& v, int depth = 1);
 
 // Appends the value: strings as basic strings, floats in their shortest exact form,
 // arrays as [a, b] and tables as { k = v, ... } on one line.

@@ -190,3 +190,37 @@ TEST(TomlEdit, AnEditedKeyReadsBackBeforeRendering) {
 
 }  // namespace
 }  // namespace vc::toml
+
+namespace vc::toml {
+namespace {
+
+TEST(TomlEdit, TablesOfAnArrayOfTablesAreNotEdited) {
+  // A header names only the last table of an array; edits never reach the others.
+  Document doc = test::parsed("[[s]]\nx = 1\n[[s]]\nx = 2\n");
+  const auto tables = doc.root().get("s")->elements();
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(doc.set(tables[0], "y", test::num(1)).error(), EditError::not_a_table);
+  EXPECT_EQ(doc.insert_table(tables[0], "t").error(), EditError::not_a_table);
+  EXPECT_EQ(doc.render(), "[[s]]\nx = 1\n[[s]]\nx = 2\n");
+}
+
+TEST(TomlEdit, DepthIsBounded) {
+  Document doc = test::parsed("");
+  Item cur = doc.root();
+  std::optional<EditError> refused;
+  for (int i = 0; i < 100 && !refused; ++i) {
+    auto next = doc.insert_table(cur, "k");
+    if (!next) refused = next.error();
+    else cur = *next;
+  }
+  EXPECT_EQ(refused, EditError::too_deep);
+  EXPECT_TRUE(doc.set(cur, "leaf", test::num(1)));
+  EXPECT_TRUE(Document::parse(doc.render()));
+
+  NewValue deep{test::num(1)};
+  for (int i = 0; i < 40; ++i) deep = NewValue{NewValue::Array{deep}};
+  EXPECT_EQ(doc.set(doc.root(), "deep", deep).error(), EditError::invalid_value);
+}
+
+}  // namespace
+}  // namespace vc::toml

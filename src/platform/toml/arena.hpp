@@ -1,11 +1,12 @@
 // Storage for the model's records, addressed by 32-bit ids. Blocks grow from 64
-// records to 65536 and are never moved, so ids and references stay valid, a growing
-// model never copies what it holds, and a small document costs little.
+// records to 2048 and are never moved, so ids and references stay valid, a growing
+// model never copies what it holds, and a small document costs little. Blocks stay
+// under the allocator's mmap threshold, so parsing reuses warm heap pages instead of
+// faulting in fresh ones.
 #pragma once
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -24,7 +25,7 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    for (T* b : blocks_) std::free(b);
+    for (T* b : blocks_) ::operator delete(b);
   }
 
   T& operator[](std::uint32_t i) {
@@ -44,7 +45,7 @@ class Arena {
 
  private:
   static constexpr std::uint32_t kFirstShift = 6;
-  static constexpr std::uint32_t kMaxShift = 16;
+  static constexpr std::uint32_t kMaxShift = 11;
   static constexpr std::uint32_t kGrowingBlocks = kMaxShift - kFirstShift + 1;
   static constexpr std::uint32_t kGrowingTotal = (1u << kFirstShift) * ((1u << kGrowingBlocks) - 1);
 
@@ -60,9 +61,7 @@ class Arena {
   void grow() {
     const std::uint32_t k = static_cast<std::uint32_t>(blocks_.size());
     const std::uint32_t n = k < kGrowingBlocks ? (1u << (kFirstShift + k)) : (1u << kMaxShift);
-    void* block = std::malloc(sizeof(T) * n);
-    if (!block) throw std::bad_alloc();
-    blocks_.push_back(static_cast<T*>(block));
+    blocks_.push_back(static_cast<T*>(::operator new(sizeof(T) * n)));
     capacity_ += n;
   }
 

@@ -42,7 +42,7 @@ class Editor {
     if (value_of(m_, node) != value) return Unexpected(EditError::stale_item);
     const Value& v = m_.values[value];
     if (v.kind != ValueKind::inline_table) return Unexpected(EditError::not_a_table);
-    return v.table;
+    return v.aux;
   }
 
   // Edits go into tables that a key path names: not into the tables of an array of
@@ -68,7 +68,7 @@ class Editor {
   }
 
   Item set(std::uint32_t table, std::string_view key, const std::string& text) {
-    const std::uint32_t node = m_.index.find(m_, table, key);
+    const std::uint32_t node = find_child(m_, table, key);
     if (node != npos && m_.nodes[node].kind == NodeKind::value) {
       // In place: the key, its decor and the old value's decor stay; only the value changes.
       if (const std::uint32_t sub = table_of(m_, node); sub != npos) drop_children(sub);
@@ -88,7 +88,7 @@ class Editor {
   }
 
   bool remove(std::uint32_t table, std::string_view key) {
-    const std::uint32_t node = m_.index.find(m_, table, key);
+    const std::uint32_t node = find_child(m_, table, key);
     if (node == npos) return false;
     erase_node(node);
     // Tables that no text defines any more (dotted or implicit, now empty) go too.
@@ -333,21 +333,20 @@ class Editor {
   }
 
   std::uint32_t add_member(std::uint32_t table, const std::string& key, const std::string& value) {
-    const std::uint32_t vid = inline_value(m_, table);
     const std::uint32_t piece = parse_added(" " + key + " = " + value, [&](Parser& p) { return p.member(table); });
-    Value& v = m_.values[vid];
-    if (v.first == npos) {
-      v.first = piece;
+    Table& t = m_.tables[table];
+    if (t.first_member == npos) {
+      t.first_member = piece;
       m_.pieces[piece].tail = m_.add(" ");
     } else {
-      Piece& last = m_.pieces[v.extent];
+      Piece& last = m_.pieces[t.last_member];
       // The space before '}' stays at the end.
       m_.pieces[piece].tail = last.tail;
       last.tail = Span{};
       last.next = piece;
-      m_.pieces[piece].prev = v.extent;
+      m_.pieces[piece].prev = t.last_member;
     }
-    v.extent = piece;
+    t.last_member = piece;
     mark_dirty(table);
     return m_.pieces[piece].node;
   }
@@ -408,14 +407,14 @@ class Editor {
   void remove_member(std::uint32_t piece) {
     std::uint32_t table = m_.nodes[m_.pieces[piece].node].parent;
     while (m_.tables[table].kind != TableKind::inline_table) table = parent_table(m_, table);
-    Value& v = m_.values[inline_value(m_, table)];
+    Table& t = m_.tables[table];
     Piece& p = m_.pieces[piece];
     // The last member's trailing space (before '}') goes to the one before it.
     if (p.next == npos && p.prev != npos) m_.pieces[p.prev].tail = p.tail;
     if (p.prev != npos) m_.pieces[p.prev].next = p.next;
-    else v.first = p.next;
+    else t.first_member = p.next;
     if (p.next != npos) m_.pieces[p.next].prev = p.prev;
-    else v.extent = p.prev;
+    else t.last_member = p.prev;
     p.prev = p.next = npos;
     mark_dirty(table);
   }
@@ -462,10 +461,12 @@ class Editor {
     Table& t = m_.tables[table];
     for (std::uint32_t c = t.first; c != npos; c = m_.nodes[c].next) {
       if (const std::uint32_t sub = table_of(m_, c); sub != npos) drop_children(sub);
-      if (t.kind != TableKind::array_of_tables) m_.index.erase(m_, c);
+      if (t.indexed) m_.index.erase(m_, c);
       m_.nodes[c].removed = true;
     }
     t.first = t.last = npos;
+    t.count = 0;
+    t.indexed = false;
   }
 
   void erase_node(std::uint32_t node) {
@@ -505,7 +506,7 @@ Expected<Item, EditError> Document::insert_table(const Item& table, std::string_
   if (!t) return Unexpected(t.error());
   if (const auto refused = e.check_reach(*t, 1)) return Unexpected(*refused);
   if (!valid_utf8(key)) return Unexpected(EditError::invalid_value);
-  if (m_->index.find(*m_, *t, key) != npos) return Unexpected(EditError::key_exists);
+  if (find_child(*m_, *t, key) != npos) return Unexpected(EditError::key_exists);
   return ItemAccess::keyed(m_.get(), e.insert_table(*t, key));
 }
 

@@ -16,7 +16,7 @@ Item ItemAccess::keyed(const detail::Model* m, std::uint32_t node) {
 std::uint32_t ItemAccess::keys_of(const Item& it) {
   if (it.value_ != npos) {
     const detail::Value& v = it.m_->values[it.value_];
-    return v.kind == detail::ValueKind::inline_table ? v.table : npos;
+    return v.kind == detail::ValueKind::inline_table ? v.aux : npos;
   }
   if (it.node_ == npos) return it.m_->root;
   const detail::Node& n = it.m_->nodes[it.node_];
@@ -49,7 +49,7 @@ bool Item::is_value() const { return value_ != npos; }
 std::optional<Item> Item::get(std::string_view key) const {
   const std::uint32_t table = ItemAccess::keys_of(*this);
   if (table == npos) return std::nullopt;
-  const std::uint32_t node = m_->index.find(*m_, table, key);
+  const std::uint32_t node = find_child(*m_, table, key);
   if (node == npos) return std::nullopt;
   return ItemAccess::keyed(m_, node);
 }
@@ -68,8 +68,9 @@ std::vector<Item> Item::elements() const {
   if (value_ != npos) {
     const detail::Value& v = m_->values[value_];
     if (v.kind != detail::ValueKind::array) return out;
-    out.reserve(v.extent);
-    for (std::uint32_t k = 0; k < v.extent; ++k) out.push_back(Item(m_, npos, v.first + k));
+    const detail::ArrayInfo a = m_->arrays[v.aux];
+    out.reserve(a.count);
+    for (std::uint32_t k = 0; k < a.count; ++k) out.push_back(Item(m_, npos, a.first + k));
     return out;
   }
   if (node_ == npos || m_->nodes[node_].kind != detail::NodeKind::array_of_tables) return out;

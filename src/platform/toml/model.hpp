@@ -53,13 +53,16 @@ enum class ValueKind : std::uint8_t {
 };
 
 struct Value {
-  Span raw;                    // the text of the value as written
-  std::uint32_t first = npos;  // array: first element (elements are consecutive);
-                               // inline table: first member piece
-  std::uint32_t extent = 0;    // array: number of elements; inline table: last member piece
-  std::uint32_t table = npos;  // inline table: its table
+  Span raw;                  // the text of the value as written
+  std::uint32_t aux = npos;  // array: its ArrayInfo; inline table: its table
   ValueKind kind = ValueKind::string;
   bool dirty = false;  // inline table changed since parsing: rendered from its members
+};
+
+// The elements of an array, consecutive in the value arena.
+struct ArrayInfo {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
 };
 
 enum class NodeKind : std::uint8_t { value, table, array_of_tables };
@@ -90,14 +93,17 @@ struct Table {
   std::uint32_t first = npos;  // children in document order
   std::uint32_t last = npos;
   std::uint32_t header = npos;  // header, aot_element: the header piece
-  std::uint32_t value = npos;   // inline_table: its value
+  std::uint32_t first_member = npos;  // inline_table: its member pieces, in order
+  std::uint32_t last_member = npos;
   // Where things go, for edits: the last key-value line of the table's own section
   // (dotted: the last line under it), and the first and last header pieces in its
   // subtree. Rebuilt after removals.
   std::uint32_t last_kv = npos;
   std::uint32_t first_section = npos;
   std::uint32_t last_section = npos;
+  std::uint32_t count = 0;  // children
   TableKind kind = TableKind::root;
+  bool indexed = false;  // its keys are in the key index (tables with many keys)
 };
 
 struct Model {
@@ -109,6 +115,7 @@ struct Model {
   Arena<Value> values;
   Arena<Node> nodes;
   Arena<Table> tables;
+  Arena<ArrayInfo> arrays;
   KeyIndex index;
 
   std::uint32_t first_line = npos;

@@ -138,7 +138,7 @@ std::uint32_t Parser::define_key(std::uint32_t section, std::uint32_t piece, boo
   std::uint32_t t = section;
   for (std::size_t i = 0; i + 1 < parts_.size(); ++i) {
     const KeyPart& k = parts_[i];
-    const std::uint32_t node = m_.index.find(m_, t, name(k));
+    const std::uint32_t node = find_child(m_, t, name(k));
     if (node == npos) {
       const std::uint32_t child = new_table(m_, TableKind::dotted, npos);
       m_.tables[child].node = add_child(m_, t, k.name, NodeKind::table, child);
@@ -167,7 +167,7 @@ std::uint32_t Parser::define_key(std::uint32_t section, std::uint32_t piece, boo
     return npos;
   }
   const KeyPart& leaf = parts_.back();
-  if (m_.index.find(m_, t, name(leaf)) != npos) {
+  if (find_child(m_, t, name(leaf)) != npos) {
     fail("duplicate key " + path_text(parts_.size() - 1), leaf.begin, leaf.end);
     return npos;
   }
@@ -187,7 +187,7 @@ std::uint32_t Parser::define_header(bool aot, std::uint32_t piece) {
   std::uint32_t t = m_.root;
   for (std::size_t i = 0; i + 1 < parts_.size(); ++i) {
     const KeyPart& k = parts_[i];
-    const std::uint32_t node = m_.index.find(m_, t, name(k));
+    const std::uint32_t node = find_child(m_, t, name(k));
     if (node == npos) {
       const std::uint32_t child = new_table(m_, TableKind::implicit, npos);
       m_.tables[child].node = add_child(m_, t, k.name, NodeKind::table, child);
@@ -208,7 +208,7 @@ std::uint32_t Parser::define_header(bool aot, std::uint32_t piece) {
   }
   const KeyPart& leaf = parts_.back();
   const std::size_t last = parts_.size() - 1;
-  const std::uint32_t node = m_.index.find(m_, t, name(leaf));
+  const std::uint32_t node = find_child(m_, t, name(leaf));
   std::uint32_t table;
   if (!aot) {
     if (node == npos) {
@@ -320,8 +320,8 @@ bool Parser::array(Value& out) {
     return fail("expected ',' or ']' in an array", p_, p_ + 1);
   }
   out.kind = ValueKind::array;
-  out.first = m_.values.size();
-  out.extent = static_cast<std::uint32_t>(elements_.size() - base);
+  m_.arrays.push_back(ArrayInfo{m_.values.size(), static_cast<std::uint32_t>(elements_.size() - base)});
+  out.aux = m_.arrays.size() - 1;
   for (std::size_t i = base; i < elements_.size(); ++i) m_.values.push_back(elements_[i]);
   elements_.resize(base);
   return true;
@@ -330,9 +330,7 @@ bool Parser::array(Value& out) {
 bool Parser::inline_table(std::uint32_t owner, Value& out) {
   const std::uint32_t table = new_table(m_, TableKind::inline_table, owner);
   out.kind = ValueKind::inline_table;
-  out.table = table;
-  out.first = npos;
-  out.extent = npos;
+  out.aux = table;
   ++p_;  // '{'
   std::size_t start = p_;
   skip_ws();
@@ -344,13 +342,14 @@ bool Parser::inline_table(std::uint32_t owner, Value& out) {
     p_ = start;
     const std::uint32_t piece = member(table);
     if (piece == npos) return false;
-    if (out.first == npos) {
-      out.first = piece;
+    Table& t = m_.tables[table];
+    if (t.first_member == npos) {
+      t.first_member = piece;
     } else {
-      m_.pieces[out.extent].next = piece;
-      m_.pieces[piece].prev = out.extent;
+      m_.pieces[t.last_member].next = piece;
+      m_.pieces[piece].prev = t.last_member;
     }
-    out.extent = piece;
+    t.last_member = piece;
     if (p_ < t_.size() && t_[p_] == ',') {
       start = ++p_;
       continue;
@@ -478,10 +477,6 @@ bool Parser::document() {
   if (t_.size() > kMaxText) return fail("the text is too large", 0, 0);
   m_.root = new_table(m_, TableKind::root, npos);
   section_ = m_.root;
-  // Nearly every key of a document stands before an '=' or inside a header.
-  std::size_t keys = 0;
-  for (char c : t_) keys += (c == '=') | (c == '[');
-  m_.index.reserve(keys);
   if (t_.substr(0, 3) == "\xEF\xBB\xBF") {
     m_.bom = span(0, 3);
     p_ = 3;

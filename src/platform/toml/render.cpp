@@ -8,9 +8,10 @@ void render_value(const Model& m, std::uint32_t value, std::string& out) {
     out += m.text(v.raw);
     return;
   }
+  const std::uint32_t first = m.tables[v.aux].first_member;
   out += '{';
-  for (std::uint32_t p = v.first; p != npos; p = m.pieces[p].next) {
-    if (p != v.first) out += ',';
+  for (std::uint32_t p = first; p != npos; p = m.pieces[p].next) {
+    if (p != first) out += ',';
     render_piece(m, p, out);
   }
   out += '}';

@@ -10,6 +10,14 @@ std::uint32_t new_table(Model& m, TableKind kind, std::uint32_t node) {
   return m.tables.size() - 1;
 }
 
+std::uint32_t find_child(const Model& m, std::uint32_t table, std::string_view key) {
+  const Table& t = m.tables[table];
+  if (t.indexed) return m.index.find(m, table, key);
+  for (std::uint32_t n = t.first; n != npos; n = m.nodes[n].next)
+    if (m.text(m.nodes[n].key) == key) return n;
+  return npos;
+}
+
 std::uint32_t add_child(Model& m, std::uint32_t table, Span key, NodeKind kind, std::uint32_t ref, bool keyed) {
   Node n;
   n.key = key;
@@ -23,14 +31,21 @@ std::uint32_t add_child(Model& m, std::uint32_t table, Span key, NodeKind kind, 
   if (t.last != npos) m.nodes[t.last].next = id;
   else t.first = id;
   t.last = id;
-  if (keyed) m.index.insert(m, id);
+  ++t.count;
+  if (keyed && t.indexed) {
+    m.index.insert(m, id);
+  } else if (keyed && t.count > kScanLimit) {
+    t.indexed = true;
+    for (std::uint32_t c = t.first; c != npos; c = m.nodes[c].next) m.index.insert(m, c);
+  }
   return id;
 }
 
 void unlink_child(Model& m, std::uint32_t node) {
   Node& n = m.nodes[node];
   Table& t = m.tables[n.parent];
-  if (t.kind != TableKind::array_of_tables) m.index.erase(m, node);
+  if (t.indexed) m.index.erase(m, node);
+  --t.count;
   if (n.prev != npos) m.nodes[n.prev].next = n.next;
   else t.first = n.next;
   if (n.next != npos) m.nodes[n.next].prev = n.prev;
@@ -48,7 +63,7 @@ std::uint32_t table_of(const Model& m, std::uint32_t node) {
   const Node& n = m.nodes[node];
   if (n.kind == NodeKind::table || n.kind == NodeKind::array_of_tables) return n.ref;
   const Value& v = m.values[m.pieces[n.ref].value];
-  return v.kind == ValueKind::inline_table ? v.table : npos;
+  return v.kind == ValueKind::inline_table ? v.aux : npos;
 }
 
 std::uint32_t parent_table(const Model& m, std::uint32_t table) {

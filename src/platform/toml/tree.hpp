@@ -10,6 +10,13 @@ namespace vc::toml::detail {
 
 std::uint32_t new_table(Model& m, TableKind kind, std::uint32_t node);
 
+// Tables with up to this many keys are searched by walking their keys, which sit
+// close together in memory; larger ones go into the hash index.
+inline constexpr std::uint32_t kScanLimit = 8;
+
+// The child of table under key, or npos.
+std::uint32_t find_child(const Model& m, std::uint32_t table, std::string_view key);
+
 // Appends a child under table; keyed children (all but elements of an array of
 // tables) go into the key index.
 std::uint32_t add_child(Model& m, std::uint32_t table, Span key, NodeKind kind, std::uint32_t ref, bool keyed = true);

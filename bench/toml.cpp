@@ -137,10 +137,13 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Arg(10 * 1024)->Arg(100 * 10
 
 // ---- the comparison table
 
-double median_ms(const std::string& text, int rounds) {
+// Cold: every round starts with the heap handed back to the system, so the round pays
+// for faulting in fresh pages, as a single edit of a file does.
+double median_ms(const std::string& text, int rounds, bool cold) {
   const std::string server = server_of(text);
   std::vector<double> ms;
   for (int i = 0; i < rounds; ++i) {
+    if (cold) malloc_trim(0);
     const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(parse_set_render(text, server));
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -178,13 +181,14 @@ void compare() {
   const fs::path dir = fs::temp_directory_path() / "vc-bench-toml";
   fs::create_directories(dir);
 
-  std::printf("\nparse + one deep set + render (median of rounds)\n");
-  std::printf("%-6s %10s %10s %10s %12s %12s %10s %12s %10s\n", "size", "bytes", "ours ms", "MB/s", "toml-patch",
-              "tomlkit", "x faster", "peak heap", "kept");
+  std::printf("\nparse + one deep set + render, median ms (warm heap; cold: fresh pages every round)\n");
+  std::printf("%-6s %10s %9s %9s %9s %9s %11s %11s %10s %10s %8s\n", "size", "bytes", "ours", "MB/s", "cold",
+              "MB/s", "toml-patch", "tomlkit", "x faster", "peak heap", "kept");
   double ours_100k = 0, ours_1m = 0;
   for (const Size& s : kSizes) {
     const std::string& text = config(s.bytes);
-    const double ours = median_ms(text, s.bytes > 2'000'000 ? 7 : 21);
+    const double ours = median_ms(text, s.bytes > 2'000'000 ? 7 : 21, false);
+    const double cold = median_ms(text, s.bytes > 2'000'000 ? 5 : 11, true);
     if (s.bytes == 100 * 1024) ours_100k = ours;
     if (s.bytes == 1024 * 1024) ours_1m = ours;
     const fs::path file = dir / (std::string("config-") + s.name + ".toml");
@@ -209,11 +213,24 @@ void compare() {
     char heap[32], keep[32];
     std::snprintf(heap, sizeof heap, "%.2fx", static_cast<double>(peak) / static_cast<double>(text.size()));
     std::snprintf(keep, sizeof keep, "%.2fx", static_cast<double>(kept) / static_cast<double>(text.size()));
-    std::printf("%-6s %10zu %10.3f %10.1f %12s %12s %10s %12s %10s\n", s.name, text.size(), ours,
-                static_cast<double>(text.size()) / 1e6 / (ours / 1e3), cell(patch).c_str(), cell(kit).c_str(),
+    const auto mbs = [&](double ms) { return static_cast<double>(text.size()) / 1e6 / (ms / 1e3); };
+    std::printf("%-6s %10zu %9.3f %9.1f %9.3f %9.1f %11s %11s %10s %10s %8s\n", s.name, text.size(), ours, mbs(ours),
+                cold, mbs(cold), cell(patch).c_str(), cell(kit).c_str(),
                 faster > 0 ? (cell(faster) + "x").c_str() : "-", heap, keep);
   }
   if (ours_100k > 0) std::printf("scaling: 1MB / 100KB = %.2fx (linear would be 10.24x)\n", ours_1m / ours_100k);
+  // What fresh memory costs here: the cold column is mostly this.
+  std::vector<double> fresh;
+  for (int r = 0; r < 5; ++r) {
+    malloc_trim(0);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<char> block(8 << 20);
+    for (std::size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
+    benchmark::DoNotOptimize(block.data());
+    fresh.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 8);
+  }
+  std::sort(fresh.begin(), fresh.end());
+  std::printf("fresh memory on this machine: %.2f ms per MB touched\n", fresh[fresh.size() / 2]);
   if (!have_patch) std::printf("toml-patch: not installed (npm ci in %s)\n", peers.c_str());
   if (!have_tomlkit) std::printf("tomlkit: not installed (apt-get install python3-tomlkit)\n");
 }
@@ -221,6 +238,11 @@ void compare() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Keep freed memory in the process between rounds, as node and python keep theirs:
+  // repeated rounds then measure the editor, not the cost of this machine's page
+  // faults. The cold column puts that cost back.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,10 +1,8 @@
 // TOML editor speed and memory on generated Codex-style config.toml files of 10 KB,
 // 100 KB, 1 MB and 5 MB: parse + one deep set + render, against peers run as black
-// boxes on the same files (bench/peers/toml: toml-patch under node, tomlkit under
-// /usr/bin/python3). Run from the checkout root (or set VC_BENCH_PEERS to the peers
-// folder) in a Release build:
-//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVC_BUILD_BENCH=ON
-//   ninja -C build-release bench_toml && build-release/bench/bench_toml
+// boxes on the same files (bench/peers/toml: toml-patch under node after `npm ci`
+// there, tomlkit under /usr/bin/python3; VC_BENCH_PEERS names another peers folder):
+//   cmake --preset bench && ninja -C build-bench bench_toml && build-bench/bench/bench_toml
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -175,7 +173,7 @@ double run_peer(const std::string& command) {
 void compare() {
   namespace fs = std::filesystem;
   const char* env = std::getenv("VC_BENCH_PEERS");
-  const fs::path peers = env ? env : "bench/peers/toml";
+  const fs::path peers = env ? fs::path(env) : fs::path(VC_SOURCE_DIR) / "bench" / "peers" / "toml";
   const bool have_patch = fs::exists(peers / "node_modules" / "@decimalturn" / "toml-patch");
   const bool have_tomlkit = std::system("/usr/bin/python3 -c 'import tomlkit' >/dev/null 2>&1") == 0;
   const fs::path dir = fs::temp_directory_path() / "vc-bench-toml";

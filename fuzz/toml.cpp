@@ -50,11 +50,16 @@ void check_set(const std::string& text, const Path& parent, const std::string& k
   Document doc = *Document::parse(text);
   auto table = find(doc, parent, parent.size());
   if (!table || !table->is_table()) return;
+  const auto old = table->get(key);
+  const std::size_t old_raw = old && old->is_value() ? old->raw().size() : std::string::npos;
   auto set = doc.set(*table, key, NewValue{v});
   if (!set) broken("set into a table failed");
   auto back = find(doc, parent, parent.size());
   if (!back || !back->get(key) || back->get(key)->integer() != v) broken("set does not read back");
   const std::string out = doc.render();
+  // A replaced value changes its own text and nothing else.
+  if (old_raw != std::string::npos && out.size() != text.size() - old_raw + std::to_string(v).size())
+    broken("replacing a value changed other text");
   auto again = Document::parse(out);
   if (!again) broken("an edited document does not parse");
   Path full = parent;

@@ -72,12 +72,6 @@ void KeyIndex::erase(const Model& m, std::uint32_t node) {
   --count_;
 }
 
-void KeyIndex::reserve(std::size_t keys) {
-  std::size_t slots = 16;
-  while (slots < keys * 2) slots *= 2;
-  if (slots > slots_.size()) rehash(slots);
-}
-
 void KeyIndex::rehash(std::size_t slots) {
   std::vector<Slot> old;
   old.swap(slots_);

@@ -1,6 +1,7 @@
-// One hash index over every key of every table: (table, key) -> node. Open addressing
-// with linear probing; lookups, inserts and removals are O(1) on average, so building
-// a document with n keys is O(n) and duplicate keys are found without scans.
+// One hash index over the keys of every large table: (table, key) -> node. Open
+// addressing with linear probing; lookups, inserts and removals are O(1) on average,
+// so building a document with n keys is O(n) and duplicate keys are found without
+// scans. Small tables are searched in place (tree.hpp).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,6 @@ class KeyIndex {
   // Adds a node whose (table, key) is not in the index yet.
   void insert(const Model& m, std::uint32_t node);
   void erase(const Model& m, std::uint32_t node);
-  // Makes room for about this many keys at once.
-  void reserve(std::size_t keys);
 
  private:
   struct Slot {

@@ -39,7 +39,6 @@ class Parser {
   std::uint32_t value_for(std::uint32_t owner);
 
   const ParseError& error() const { return error_; }
-  std::size_t pos() const { return p_; }
 
  private:
   struct KeyPart {

@@ -193,6 +193,12 @@ Json AppUnderTest::execute_async(const std::string& script, const Json& args) {
   return request("POST", "/session/" + session_ + "/execute/async", {{"script", script}, {"args", args}})["value"];
 }
 
+Json AppUnderTest::window_rect() { return request("GET", "/session/" + session_ + "/window/rect")["value"]; }
+
+Json AppUnderTest::set_window_size(int width, int height) {
+  return request("POST", "/session/" + session_ + "/window/rect", {{"width", width}, {"height", height}})["value"];
+}
+
 CallResult AppUnderTest::call(const std::string& command, const Json& args) {
   Json r = execute_async(
       "const done = arguments[arguments.length - 1];"

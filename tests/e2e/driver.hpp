@@ -64,6 +64,10 @@ class AppUnderTest {
   Json execute(const std::string& script, const Json& args = Json::array());
   Json execute_async(const std::string& script, const Json& args = Json::array());
 
+  // WebDriver's window rectangle: get, and set (width and height only).
+  Json window_rect();
+  Json set_window_size(int width, int height);
+
   // Calls a command through the page's bridge, exactly as the page does.
   CallResult call(const std::string& command, const Json& args = Json::object());
 

@@ -97,6 +97,20 @@ TEST_F(ShellTest, PageIsServedFromTheTableUnderTheSecurityPolicy) {
   EXPECT_EQ(images, Json::array({"ok", "ok", "error"}));
 }
 
+TEST_F(ShellTest, WindowOpensAtItsSizeAndKeepsItsMinimum) {
+  AppUnderTest app(env());
+  app.wait_for_page();
+  EXPECT_EQ(app.execute("return [window.innerWidth, window.innerHeight];"), Json::array({900, 640}));
+  app.set_window_size(400, 300);
+  Json size = app.execute("return [window.innerWidth, window.innerHeight];");
+  EXPECT_GE(size[0].get<int>(), 720) << size;
+  EXPECT_GE(size[1].get<int>(), 540) << size;
+  app.set_window_size(1000, 700);
+  EXPECT_TRUE(app.wait_until("return window.innerWidth === 1000 && window.innerHeight === 700;",
+                             std::chrono::seconds(5)));
+  EXPECT_EQ(app.execute("return document.title;"), "Vellumcrest");
+}
+
 TEST_F(ShellTest, OnlyExactCommandNamesReachTheBackEnd) {
   AppUnderTest app(env());
   app.wait_for_page();

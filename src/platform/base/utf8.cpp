@@ -51,9 +51,19 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i) {
+  size_t consumed;
+  return sequence_at(bytes, i, consumed);
+}
+
 bool valid_utf8(std::string_view bytes, std::size_t* bad) {
   size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of ASCII are the common case in configuration text.
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t consumed;
     size_t n = sequence_at(bytes, i, consumed);
     if (!n) {

@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/utf8.hpp"
 #include "platform/toml/model.hpp"
 
 namespace vc::toml::detail {
 
 // Length of the well-formed UTF-8 sequence starting at s[i] (a byte >= 0x80), or 0.
-std::size_t utf8_sequence(std::string_view s, std::size_t i);
-bool valid_utf8(std::string_view s);
+inline std::size_t utf8_sequence(std::string_view s, std::size_t i) { return vc::utf8_sequence_length(s, i); }
+inline bool valid_utf8(std::string_view s) { return vc::valid_utf8(s); }
 
 // A refusal inside a token: what and where (offsets relative to the scanned text).
 struct TokenError {

@@ -1,0 +1,43 @@
+// A configuration file parsed for editing: JSON with comments, TOML or env lines, each
+// kept so that rendering an unedited document gives back the file's text.
+//
+// A Document is owned by one operation: made by parse_document, changed in place by
+// set_at_path and remove_at_path (document_paths.hpp), turned back into text by
+// render_document. It is move-only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/doc/config_format.hpp"
+#include "core/doc/doc_error.hpp"
+#include "core/doc/env_lines.hpp"
+#include "platform/base/expected.hpp"
+#include "platform/jsonc/jsonc.hpp"
+#include "platform/toml/toml.hpp"
+
+namespace vc {
+
+struct Document {
+  // In ConfigFormat order. The JSON tree's root is always an object. Texts inside are
+  // LF-only and without the byte-order mark; the flags put both back on rendering.
+  std::variant<jsonc::Tree, toml::Document, EnvLines> form;
+  bool bom = false;    // the text began with EF BB BF
+  bool crlf = false;   // the text held at least one CR LF
+  bool blank = false;  // the text (without the mark) was empty or white space only
+
+  ConfigFormat format() const { return static_cast<ConfigFormat>(form.index()); }
+};
+
+// Absent content (no file) parses as the empty text. Invalid UTF-8 is a syntax error
+// on the line of the first bad byte; a JSON root that is not an object (or no root
+// value at all) is the text "root".
+Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<std::string_view> content);
+
+// The text with the source's byte-order mark and line ends; a blank source's text ends
+// with a line break.
+std::string render_document(const Document& document);
+
+}  // namespace vc

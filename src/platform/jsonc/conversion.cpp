@@ -193,6 +193,8 @@ std::string number_text(const Json& number) {
         if (text[digits] == '+') text.erase(digits, 1);
         if (text[digits] == '-') ++digits;
         while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+      } else if (text.find('.') == std::string::npos) {
+        text += ".0";  // "2" would read back as an integer, a different value
       }
       return text;
     }

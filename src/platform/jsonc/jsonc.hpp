@@ -136,7 +136,8 @@ std::string member_name(const Tree& tree, Id member);
 // object or array is written one member or element per line, one level deeper than the
 // line it starts on, unless it lands inside a container written on a single line, where
 // it is written on one line too. Numbers are written in their shortest form that reads
-// back as the same number (integers without a fraction; an infinity or NaN as null);
+// back as the same number (integers without a fraction, whole floating-point numbers
+// with ".0"; an infinity or NaN as null);
 // strings are written as UTF-8 with the JSON escapes, and bytes that are not UTF-8 as
 // U+FFFD.
 

@@ -1,0 +1,74 @@
+// Variables over env files: exact texts before and after.
+#include <gtest/gtest.h>
+
+#include "edit_cases.hpp"
+
+namespace vc {
+namespace {
+
+using test::EditCase;
+using test::must_parse;
+using test::run_edit_cases;
+
+// KEY on lines 2 and 5 (the first with export).
+const std::string kTwice = "# keys\nexport KEY=first\nOTHER=1\n\nKEY=second # later\nLAST=x\n";
+
+TEST(EnvGetAtPath, TheLaterLineWins) {
+  const Document doc = must_parse(ConfigFormat::env, kTwice);
+  EXPECT_EQ(get_at_path(doc, {"KEY"}), Json("second"));
+  EXPECT_EQ(get_at_path(doc, {"OTHER"}), Json("1"));
+  EXPECT_EQ(get_at_path(doc, {"NONE"}), std::nullopt);
+  EXPECT_EQ(get_at_path(doc, {}), std::nullopt);
+  EXPECT_EQ(get_at_path(doc, {"KEY", "x"}), std::nullopt);  // one segment only
+  EXPECT_EQ(get_at_path(doc, {"keys"}), std::nullopt);      // a comment defines nothing
+}
+
+TEST(EnvSetAtPath, ReplaceLastRemoveEarlierAppend) {
+  run_edit_cases(ConfigFormat::env, {
+      {"the last definition is replaced, the earlier one removed",
+       kTwice, {"KEY"}, Json("new"), "# keys\nOTHER=1\n\nKEY=new\nLAST=x\n"},
+      {"the same value as the last definition changes nothing, the earlier line stays",
+       kTwice, {"KEY"}, Json("second"), kTwice},
+      {"export is not carried over", "export KEY=1\n", {"KEY"}, Json("2"), "KEY=2\n"},
+      {"a new variable is appended", "A=1\n# end\n", {"B"}, Json("2"), "A=1\n# end\nB=2\n"},
+      {"a final line break is added", "A=1", {"B"}, Json("2"), "A=1\nB=2\n"},
+      {"after any edit", "A=1", {"A"}, Json("2"), "A=2\n"},
+      {"a base URL is bare", "", {"GOOGLE_GEMINI_BASE_URL"}, Json("https://api.vellumcrest.ai"),
+       "GOOGLE_GEMINI_BASE_URL=https://api.vellumcrest.ai\n"},
+      {"a space means quotes", "", {"K"}, Json("a b"), "K=\"a b\"\n"},
+      {"quotes and backslashes are escaped", "", {"K"}, Json("say \"hi\" \\o/"),
+       "K=\"say \\\"hi\\\" \\\\o/\"\n"},
+      {"an empty value is two quotes", "K=1\n", {"K"}, Json(""), "K=\"\"\n"},
+      {"a commented-out definition is not touched", "#K=1\n", {"K"}, Json("2"), "#K=1\nK=2\n"},
+      {"CR LF everywhere when the file had some", "A=1\r\nB=2", {"C"}, Json("3"),
+       "A=1\r\nB=2\r\nC=3\r\n"},
+  });
+}
+
+TEST(EnvSetAtPath, WhatCannotBeWrittenFails) {
+  const std::string text = "A=1\n";
+  run_edit_cases(ConfigFormat::env, {
+      {"more than one segment", text, {"A", "B"}, Json("x"), text, DocError::blocked("B")},
+      {"not a string", text, {"A"}, Json(1), text, DocError::blocked("A")},
+      {"null", text, {"A"}, Json(nullptr), text, DocError::blocked("A")},
+      {"empty path", text, {}, Json("x"), text, DocError::blocked("")},
+      // These would be written as lines that read back as something else.
+      {"a name outside the variable-name set", text, {"A-B"}, Json("x"), text, DocError::blocked("A-B")},
+      {"a name with =", text, {"A=B"}, Json("x"), text, DocError::blocked("A=B")},
+      {"a line break in the value", text, {"A"}, Json("x\ny"), text, DocError::blocked("A")},
+      {"a value that is not UTF-8", text, {"A"}, Json("\xFF"), text, DocError::blocked("A")},
+  });
+}
+
+TEST(EnvRemoveAtPath, EveryDefinitionGoes) {
+  run_edit_cases(ConfigFormat::env, {
+      {"both lines", kTwice, {"KEY"}, std::nullopt, "# keys\nOTHER=1\n\nLAST=x\n"},
+      {"missing", "A=1\n", {"B"}, std::nullopt, "A=1\n"},
+      {"more than one segment", "A=1\n", {"A", "x"}, std::nullopt, "A=1\n"},
+      {"empty path", "A=1\n", {}, std::nullopt, "A=1\n"},
+      {"the last line", "A=1\nB=2", {"B"}, std::nullopt, "A=1\n"},
+  });
+}
+
+}  // namespace
+}  // namespace vc

@@ -31,6 +31,9 @@ struct Document {
   ConfigFormat format() const { return static_cast<ConfigFormat>(form.index()); }
 };
 
+static_assert(static_cast<int>(ConfigFormat::json) == 0 && static_cast<int>(ConfigFormat::toml) == 1 &&
+              static_cast<int>(ConfigFormat::env) == 2);
+
 // Absent content (no file) parses as the empty text. Invalid UTF-8 is a syntax error
 // on the line of the first bad byte; a JSON root that is not an object (or no root
 // value at all) is the text "root".

@@ -41,6 +41,7 @@ TEST(ParseDocument, FlagsAndUneditedRendering) {
       // Unchanged text, byte for byte.
       {J, "{\"a\": 1} // c", false, false, false, "{\"a\": 1} // c"},
       {J, "{}", false, false, false, "{}"},
+      {J, "{\"a\": [1,],}\n", false, false, false, "{\"a\": [1,],}\n"},  // trailing commas
       {T, "a = 1", false, false, false, "a = 1"},
       {T, "# only a comment\n", false, false, false, "# only a comment\n"},
       {E, "A=1", false, false, false, "A=1\n"},  // env lines always end with LF

@@ -2,15 +2,18 @@
 
 #include <re2/re2.h>
 #include <unicode/uchar.h>
-#include <unicode/uset.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/brand/brand.hpp"
 #include "core/diag/logger.hpp"
+#include "core/diag/payload_scanner.hpp"
+#include "core/diag/secret_scanner.hpp"
 #include "core/diag/utf8_text.hpp"
+#include "core/diag/white_space.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/base/fatal.hpp"
 
@@ -25,28 +28,17 @@ std::string code_point_escape(UChar32 c) {
   return buf;
 }
 
-// The body of a character class holding every White_Space character, taken from ICU
-// so the pattern follows the Unicode property rather than a hand-kept list. (RE2's \s
-// is ASCII only.)
+// The body of a character class holding every White_Space character. (RE2's \s is
+// ASCII only.)
 std::string white_space_class_body() {
-  UErrorCode status = U_ZERO_ERROR;
-  USet* set = uset_openEmpty();
-  uset_applyIntPropertyValue(set, UCHAR_WHITE_SPACE, 1, &status);
   std::string body;
-  if (U_SUCCESS(status)) {
-    const int32_t ranges = uset_getItemCount(set);
-    for (int32_t r = 0; r < ranges; ++r) {
-      UChar32 lo = 0, hi = 0;
-      UErrorCode item_status = U_ZERO_ERROR;
-      if (uset_getItem(set, r, &lo, &hi, nullptr, 0, &item_status) != 0) continue;  // strings
-      body += code_point_escape(lo);
-      if (hi != lo) {
-        body += '-';
-        body += code_point_escape(hi);
-      }
+  for (const CodePointRange& r : white_space_ranges()) {
+    body += code_point_escape(static_cast<UChar32>(r.first));
+    if (r.last != r.first) {
+      body += '-';
+      body += code_point_escape(static_cast<UChar32>(r.last));
     }
   }
-  uset_close(set);
   return body;
 }
 
@@ -158,6 +150,37 @@ void fold_controls_and_white_space(std::string& value) {
   value.resize(write);
 }
 
+// What RE2::GlobalReplace with "~" makes of `text`, or none when the home does not
+// occur. The output is allocated once: a match is never shorter than "~".
+std::optional<std::string> home_replaced(std::string_view text, const RE2& home) {
+  re2::StringPiece match;
+  if (!home.Match(text, 0, text.size(), RE2::UNANCHORED, &match, 1)) return std::nullopt;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t done = 0;
+  do {
+    // A home text is never empty, nor is a match of it; should one be, RE2's own loop
+    // (which steps over empty matches) does the work.
+    if (match.empty()) {
+      std::string all(text);
+      RE2::GlobalReplace(&all, home, "~");
+      return all;
+    }
+    const auto begin = static_cast<std::size_t>(match.data() - text.data());
+    out.append(text.substr(done, begin - done));
+    out += '~';
+    done = begin + match.size();
+  } while (home.Match(text, done, text.size(), RE2::UNANCHORED, &match, 1));
+  out.append(text.substr(done));
+  return out;
+}
+
+bool model_text(std::string_view text) {
+  for (const unsigned char c : text)
+    if (!model_char(c)) return false;
+  return true;
+}
+
 std::size_t value_limit(std::string_view event, std::string_view key) {
   if (event == "ui_error") {
     if (key == "message") return UI_ERROR_MESSAGE_MAX;
@@ -199,20 +222,32 @@ std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text) {
 
 std::string redact_log_value(std::string_view event, std::string_view key, std::string_view raw,
                              const re2::RE2* home_pattern) {
-  std::string value = is_well_formed_utf8(raw) ? std::string(raw) : lossy_utf8(raw);
-  bool model_redacted = false;
-  if (key == "model" && !value.empty()) {
-    for (unsigned char c : value)
-      if (!model_char(c)) {
-        model_redacted = true;
-        break;
-      }
-    if (model_redacted) value = kRedacted;
-  }
-  if (!model_redacted) {
-    if (key == "message") RE2::Replace(&value, payload_pattern(), kRedacted);
-    if (home_pattern) RE2::GlobalReplace(&value, *home_pattern, "~");
-    RE2::GlobalReplace(&value, secret_pattern(), kRedacted);
+  // `text` is the value as the rules have left it so far: the caller's bytes until a
+  // rule changes them, then `value`. A long value is so copied once, not once per rule.
+  std::string value;
+  std::string_view text = raw;
+  bool owned = false;
+  const auto take = [&](std::string changed) {
+    value = std::move(changed);
+    text = value;
+    owned = true;
+  };
+  if (!is_well_formed_utf8(raw)) take(lossy_utf8(raw));
+  if (key == "model" && !text.empty() && !model_text(text)) {
+    value = kRedacted;
+  } else {
+    // The scanners find the patterns' matches; the patterns are still built, and
+    // checked, at first use: they are the rules the scanners are tested against.
+    if (key == "message") {
+      payload_pattern();
+      if (const auto at = find_payload(text)) take(std::string(text.substr(0, *at)) + std::string(kRedacted));
+    }
+    if (home_pattern) {
+      if (auto replaced = home_replaced(text, *home_pattern)) take(std::move(*replaced));
+    }
+    if (!owned) take(std::string(text));  // the rules below work in place
+    secret_pattern();
+    replace_secrets(value);
     fold_controls_and_white_space(value);
   }
   value.resize(char_boundary_at_most(value, value_limit(event, key)));

@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
-#include <unicode/uchar.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "core/diag/utf8_text.hpp"
 #include "platform/base/utf8.hpp"
+#include "platform/unicode/white_space.hpp"
 
 namespace vc {
 namespace {
@@ -25,25 +24,6 @@ struct ReadResult {
   Uuid id{};
   std::error_code error;
 };
-
-std::string_view trim_white_space(std::string_view text) {
-  struct Piece {
-    std::size_t start, end;
-    bool space;
-  };
-  std::vector<Piece> pieces;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t start = i;
-    const char32_t c = next_code_point(text, i);
-    pieces.push_back({start, i, u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0});
-  }
-  std::size_t first = 0, last = pieces.size();
-  while (first < last && pieces[first].space) ++first;
-  while (last > first && pieces[last - 1].space) --last;
-  if (first == last) return {};
-  return text.substr(pieces[first].start, pieces[last - 1].end - pieces[first].start);
-}
 
 ReadResult read_install_id(const std::filesystem::path& file) {
   ReadResult r;

@@ -4,7 +4,7 @@
 
 #include "core/diag/byte_scan.hpp"
 #include "core/diag/case_fold.hpp"
-#include "core/diag/white_space.hpp"
+#include "platform/unicode/white_space.hpp"
 
 // Every match ends its marker with ":" or "=" after at most a quote and white space, and
 // no marker holds a sign. So the scanner looks only at the signs, left to right, and

@@ -13,7 +13,7 @@
 #include "core/diag/payload_scanner.hpp"
 #include "core/diag/secret_scanner.hpp"
 #include "core/diag/utf8_text.hpp"
-#include "core/diag/white_space.hpp"
+#include "platform/unicode/white_space.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/base/fatal.hpp"
 

@@ -9,7 +9,7 @@
 #include "core/brand/brand.hpp"
 #include "core/diag/byte_scan.hpp"
 #include "core/diag/case_fold.hpp"
-#include "core/diag/white_space.hpp"
+#include "platform/unicode/white_space.hpp"
 #include "platform/base/fatal.hpp"
 
 // Every match starts at an ASCII letter or digit: the key prefix's letters, the long run,

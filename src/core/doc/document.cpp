@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/doc/white_space.hpp"
+#include "platform/unicode/white_space.hpp"
 #include "platform/base/utf8.hpp"
 
 namespace vc {

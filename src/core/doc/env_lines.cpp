@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/doc/white_space.hpp"
+#include "platform/unicode/white_space.hpp"
 
 namespace vc {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/diag/white_space.hpp"
+#include "platform/unicode/white_space.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/uset.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/diag/utf8_text.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace vc {
 namespace {
@@ -72,6 +72,42 @@ std::size_t white_space_length_at(std::string_view text, std::size_t i) {
   bool well_formed = true;
   const char32_t c = next_code_point(text, end, &well_formed);
   return well_formed && in_ranges(white_space_ranges(), c) ? end - i : 0;
+}
+
+bool is_white_space(char32_t c) { return in_ranges(white_space_ranges(), c); }
+
+bool is_white_space_only(std::string_view text) { return trim_leading_white_space(text).empty(); }
+
+std::string_view trim_leading_white_space(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t n = white_space_length_at(text, i);
+    if (n == 0) break;
+    i += n;
+  }
+  return text.substr(i);
+}
+
+// Forward, because UTF-8 is decoded safely only from the front; the end of the last
+// character that is not white space is where the text stops.
+std::string_view trim_trailing_white_space(std::string_view text) {
+  std::size_t keep = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t n = white_space_length_at(text, i);
+    if (n != 0) {
+      i += n;
+      continue;
+    }
+    std::size_t next = i;
+    next_code_point(text, next);
+    i = keep = next;
+  }
+  return text.substr(0, keep);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  return trim_trailing_white_space(trim_leading_white_space(text));
 }
 
 }  // namespace vc

@@ -1,0 +1,12 @@
+// A folder's entries as full paths, in the order the file system yields them.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace vc {
+
+// An empty list when the folder cannot be opened (missing, not a folder, no permission).
+std::vector<std::filesystem::path> list_dir_paths(const std::filesystem::path& folder);
+
+}  // namespace vc

@@ -1,7 +1,11 @@
 #include "core/tools/path_text.hpp"
 
-namespace vc {
+#include <string_view>
 
+namespace vc {
+namespace {
+
+// Each maximal invalid subsequence becomes one U+FFFD; valid text comes back unchanged.
 std::string utf8_lossy(std::string_view bytes) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
@@ -47,6 +51,8 @@ std::string utf8_lossy(std::string_view bytes) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string path_text(const std::filesystem::path& p) { return utf8_lossy(p.native()); }
 

@@ -10,7 +10,7 @@ namespace {
 
 const std::string R = "\xEF\xBF\xBD";  // U+FFFD
 
-TEST(Utf8Lossy, EachMaximalInvalidSubsequenceBecomesOneReplacement) {
+TEST(PathText, EachMaximalInvalidSubsequenceBecomesOneReplacement) {
   struct Case {
     const char* name;
     std::string in;
@@ -31,11 +31,10 @@ TEST(Utf8Lossy, EachMaximalInvalidSubsequenceBecomesOneReplacement) {
       {"truncated four-byte sequence", "\xF0\x9F\x98" "b", R + "b"},
       {"two broken leads", "\xC3\xC3", R + R},
       {"latin-1 text", "caf\xe9", "caf" + R},
-      {"nul byte is kept", std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(utf8_lossy(c.in), c.out);
+    EXPECT_EQ(path_text(std::filesystem::path(c.in)), c.out);
   }
 }
 

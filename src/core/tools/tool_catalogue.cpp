@@ -1,6 +1,5 @@
 #include "core/tools/tool_catalogue.hpp"
 
-#include <algorithm>
 #include <system_error>
 
 namespace vc {
@@ -18,10 +17,6 @@ const char* tool_kind_word(ToolKind kind) {
     case ToolKind::guide: return "guide";
   }
   return "write";
-}
-
-bool is_writable_tool(std::string_view code) {
-  return std::find(kWritableToolCodes.begin(), kWritableToolCodes.end(), code) != kWritableToolCodes.end();
 }
 
 std::filesystem::path override_or(const std::optional<std::filesystem::path>& override_dir,

@@ -16,17 +16,12 @@ namespace vc {
 // Catalogue order, which every list of tools follows.
 inline constexpr std::array<std::string_view, 10> kToolCodes = {"cc", "cx", "oc", "cd", "km",
                                                                 "gm", "wb", "ch", "ag", "ds"};
-// The tools whose configuration files we write.
-inline constexpr std::array<std::string_view, 7> kWritableToolCodes = {"cc", "cx", "oc", "cd",
-                                                                       "km", "gm", "wb"};
 
 enum class ToolKind { write, import, guide };
 
 // A code outside the catalogue counts as write (it has no detection rule and no files).
 ToolKind tool_kind(std::string_view code);
 const char* tool_kind_word(ToolKind kind);
-
-bool is_writable_tool(std::string_view code);
 
 struct ConfigFile {
   std::filesystem::path path;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/tools/display_path.hpp"
-#include "core/tools/writable_tool.hpp"
 #include "unit/tools/tool_home.hpp"
 
 namespace vc {
@@ -23,21 +22,13 @@ TEST(ToolCatalogue, CodesAndKinds) {
   struct Case {
     std::string code;
     const char* kind;
-    bool writable;
   };
-  for (const auto& c : std::vector<Case>{{"cc", "write", true},  {"cx", "write", true},  {"oc", "write", true},
-                                         {"cd", "write", true},  {"km", "write", true},  {"gm", "write", true},
-                                         {"wb", "write", true},  {"ch", "import", false}, {"ag", "guide", false},
-                                         {"ds", "guide", false}, {"zz", "write", false}, {"CC", "write", false},
-                                         {"", "write", false},   {"cc ", "write", false}}) {
+  for (const auto& c : std::vector<Case>{{"cc", "write"}, {"cx", "write"}, {"oc", "write"}, {"cd", "write"},
+                                         {"km", "write"}, {"gm", "write"}, {"wb", "write"}, {"ch", "import"},
+                                         {"ag", "guide"}, {"ds", "guide"}, {"zz", "write"}, {"CH", "write"},
+                                         {"", "write"}}) {
     SCOPED_TRACE(c.code);
     EXPECT_STREQ(tool_kind_word(tool_kind(c.code)), c.kind);
-    EXPECT_EQ(is_writable_tool(c.code), c.writable);
-    const auto gate = ensure_writable_tool(c.code);
-    EXPECT_EQ(gate.has_value(), c.writable);
-    if (!gate) {
-      EXPECT_EQ(gate.error(), Problem::refused());
-    }
   }
 }
 

@@ -1,0 +1,53 @@
+// A plan says which settings we want in which of a tool's files. Planning reads at
+// most one existing file, never writes, and never fails.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/diag/problem.hpp"
+#include "core/doc/config_format.hpp"
+#include "core/doc/key_path.hpp"
+
+namespace vc {
+
+struct ConfigEdit {
+  KeyPath path;
+  std::optional<Json> value;  // none: remove the key
+  bool operator==(const ConfigEdit&) const = default;
+};
+
+inline ConfigEdit set_key(KeyPath path, Json value) { return {std::move(path), std::move(value)}; }
+inline ConfigEdit remove_key(KeyPath path) { return {std::move(path), std::nullopt}; }
+
+// Edits are applied in order; no two edits of a file target the same path.
+struct FilePlan {
+  std::filesystem::path path;
+  ConfigFormat format = ConfigFormat::json;
+  std::vector<ConfigEdit> edits;
+  bool operator==(const FilePlan&) const = default;
+};
+
+// What every tool's plan is made from.
+struct PlanInput {
+  std::string model;                // the chosen model id
+  std::vector<std::string> usable;  // the tool's usable ids, in their order
+  std::string key;                  // the stored service key
+  std::string base;                 // the service's request origin, used as stored
+};
+
+inline std::string v1_base(const PlanInput& in) { return in.base + "/v1"; }
+
+std::vector<FilePlan> single_file_plan(std::filesystem::path path, ConfigFormat format,
+                                       std::vector<ConfigEdit> edits);
+
+// model, then every usable id (model may come again).
+std::vector<std::string> model_then_usable(const std::string& model, const std::vector<std::string>& usable);
+
+// Drops, in place and keeping order, every element whose "id" is a string equal to one of
+// ids; elements without a string "id" stay. Anything but an array is left alone.
+void remove_entries_by_id(Json& list, const std::vector<std::string>& ids);
+
+}  // namespace vc

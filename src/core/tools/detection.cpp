@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "core/tools/dir_listing.hpp"
-#include "core/tools/path_text.hpp"
+#include "platform/base/utf8.hpp"
 #include "core/tools/tool_catalogue.hpp"
 
 namespace vc {
@@ -40,7 +40,7 @@ bool any_app_exists(const std::vector<std::filesystem::path>& folders,
 bool editor_extension_installed(const std::filesystem::path& home, std::string_view prefix) {
   for (const char* editor : {".vscode", ".vscode-insiders", ".cursor", ".windsurf"})
     for (const auto& entry : list_dir_paths(home / editor / "extensions"))
-      if (path_text(entry.filename()).starts_with(prefix)) return true;
+      if (lossy_utf8(entry.filename().native()).starts_with(prefix)) return true;
   return false;
 }
 

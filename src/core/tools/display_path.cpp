@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/tools/path_text.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace vc {
 namespace {
@@ -23,10 +23,10 @@ std::string display_path(const std::filesystem::path& home, const std::filesyste
   bool under_home = !home_parts.empty() && home_parts.size() <= path_parts.size();
   for (std::size_t i = 0; under_home && i < home_parts.size(); ++i)
     under_home = home_parts[i] == path_parts[i];
-  if (!under_home) return path_text(path);
+  if (!under_home) return lossy_utf8(path.native());
   std::filesystem::path rest;
   for (std::size_t i = home_parts.size(); i < path_parts.size(); ++i) rest /= path_parts[i];
-  return "~/" + path_text(rest);
+  return "~/" + lossy_utf8(rest.native());
 }
 
 }  // namespace vc

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "core/tools/dir_listing.hpp"
-#include "platform/base/utf8.hpp"
 #include "core/tools/tool_catalogue.hpp"
+#include "platform/base/utf8.hpp"
 
 namespace vc {
 namespace {

@@ -23,8 +23,9 @@ void remove_entries_by_id(Json& list, const std::vector<std::string>& ids) {
   if (!list.is_array()) return;
   Json kept = Json::array();
   for (auto& element : list) {
-    const bool listed = element.is_object() && element.contains("id") && element["id"].is_string() &&
-                        std::find(ids.begin(), ids.end(), element["id"].get_ref<const std::string&>()) != ids.end();
+    const auto id = element.find("id");  // end() for anything but an object
+    const bool listed = id != element.end() && id->is_string() &&
+                        std::find(ids.begin(), ids.end(), id->get_ref<const std::string&>()) != ids.end();
     if (!listed) kept.push_back(std::move(element));
   }
   list = std::move(kept);

@@ -1,0 +1,16 @@
+// The settings a connect would write for one writable tool, file by file, edit by edit.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/tools/file_plan.hpp"
+#include "core/tools/tool_env.hpp"
+
+namespace vc {
+
+// Never fails and never writes. Callers pass only writable codes; any code other than
+// cc, cx, oc, km, gm and wb is planned as Claude Desktop.
+std::vector<FilePlan> plan_tool_config(const ToolEnv& env, std::string_view tool, const PlanInput& in);
+
+}  // namespace vc

@@ -1,0 +1,91 @@
+#include "core/tools/plan_tool_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/tools/plan_claude_code.hpp"
+#include "core/tools/plan_claude_desktop.hpp"
+#include "core/tools/plan_codex.hpp"
+#include "core/tools/plan_gemini_cli.hpp"
+#include "core/tools/plan_kimi_code.hpp"
+#include "core/tools/plan_opencode.hpp"
+#include "core/tools/plan_workbuddy.hpp"
+#include "core/tools/tool_catalogue.hpp"
+#include "unit/plans/plan_home.hpp"
+
+namespace vc {
+namespace {
+
+using test::PlanHome;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kUsable = {"claude-opus-4-5", "claude-haiku-1", "gpt-5.1", "deepseek-v3",
+                                          "kimi-k2", "gemini-3-pro"};
+
+TEST(PlanToolConfig, EachWritableToolGetsItsOwnPlan) {
+  PlanHome h;
+  const auto in = h.input("claude-opus-4-5", kUsable);
+  using Planner = std::vector<FilePlan> (*)(const ToolEnv&, const PlanInput&);
+  const std::vector<std::pair<std::string, Planner>> table = {
+      {"cc", plan_claude_code}, {"cx", plan_codex},     {"oc", plan_opencode},  {"cd", plan_claude_desktop},
+      {"km", plan_kimi_code},   {"gm", plan_gemini_cli}, {"wb", plan_workbuddy},
+      // Never passed by the callers, which gate on the writable codes first.
+      {"zz", plan_claude_desktop}, {"ch", plan_claude_desktop}};
+  for (const auto& [code, planner] : table) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(plan_tool_config(h.env, code, in), planner(h.env, in));
+  }
+}
+
+TEST(PlanToolConfig, PlansTheCataloguesFilesInTheirOrderExceptClaudeDesktop) {
+  PlanHome h;
+  const auto in = h.input("gpt-5.1", kUsable);
+  for (const auto code : {"cc", "cx", "oc", "km", "gm", "wb"}) {
+    SCOPED_TRACE(code);
+    std::vector<fs::path> planned, catalogued;
+    for (const auto& p : plan_tool_config(h.env, code, in)) planned.push_back(p.path);
+    for (const auto& f : tool_config_files(h.env, code)) catalogued.push_back(f.path);
+    EXPECT_EQ(planned, catalogued);
+  }
+  const auto cd = tool_config_files(h.env, "cd");
+  const auto plan = plan_tool_config(h.env, "cd", in);
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[0].path, cd[1].path);
+  EXPECT_EQ(plan[1].path, cd[2].path);
+  EXPECT_EQ(plan[2].path, cd[0].path);
+}
+
+// Every file under a folder with its bytes, to show that planning left the disk alone.
+std::map<fs::path, std::string> snapshot(const fs::path& root) {
+  std::map<fs::path, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    out[e.path()] = e.is_regular_file() ? test::read_file(e.path()) : "<folder>";
+  return out;
+}
+
+TEST(PlanToolConfig, PlanningWritesNothingAndRepeatsItself) {
+  for (const bool with_files : {false, true}) {
+    SCOPED_TRACE(with_files ? "existing files" : "empty home");
+    PlanHome h;
+    if (with_files) {
+      test::write_file(h.home(".codebuddy/models.json"), R"({"models": [{"id": "x"}], "availableModels": []})");
+      test::write_file(h.home("Library/Application Support/Claude-3p/configLibrary/_meta.json"),
+                       R"({"entries": [{"id": "other"}]})");
+      test::write_file(h.home(".claude/settings.json"), "{\"env\": {}}\n");
+    }
+    const auto before = snapshot(h.tmp.path());
+    const auto in = h.input("kimi-k2", kUsable);
+    for (const auto code : kToolCodes) {
+      if (tool_kind(code) != ToolKind::write) continue;
+      SCOPED_TRACE(std::string(code));
+      const auto first = plan_tool_config(h.env, code, in);
+      EXPECT_FALSE(first.empty());
+      EXPECT_EQ(plan_tool_config(h.env, code, in), first);
+    }
+    EXPECT_EQ(snapshot(h.tmp.path()), before);
+  }
+}
+
+}  // namespace
+}  // namespace vc

@@ -1,31 +1,20 @@
 #include "core/tools/detection.hpp"
 
-#include <system_error>
-
 #include "core/tools/dir_listing.hpp"
+#include "core/tools/entry_status.hpp"
 #include "core/tools/tool_catalogue.hpp"
 #include "platform/base/utf8.hpp"
 
 namespace vc {
 namespace {
 
-std::filesystem::file_status status_of(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(p, ec);
-  return ec ? std::filesystem::file_status(std::filesystem::file_type::not_found) : st;
-}
-
-bool entry_exists(const std::filesystem::path& p) { return std::filesystem::exists(status_of(p)); }
-
-bool is_folder(const std::filesystem::path& p) { return std::filesystem::is_directory(status_of(p)); }
-
-bool dsh_folder_exists(const ToolEnv& env) { return is_folder(override_or(env.dsh_home, env.home / ".dsh")); }
+bool dsh_folder_exists(const ToolEnv& env) { return folder_at(override_or(env.dsh_home, env.home / ".dsh")); }
 
 }  // namespace
 
 bool on_path(const ToolEnv& env, std::string_view name) {
   for (const auto& folder : env.path_dirs)
-    if (std::filesystem::is_regular_file(status_of(folder / name))) return true;
+    if (regular_file_at(folder / name)) return true;
   return false;
 }
 

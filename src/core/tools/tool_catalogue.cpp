@@ -1,6 +1,6 @@
 #include "core/tools/tool_catalogue.hpp"
 
-#include <system_error>
+#include "core/tools/entry_status.hpp"
 
 namespace vc {
 
@@ -34,10 +34,7 @@ namespace {
 // The jsonc file wins whenever any entry of that name can be seen, links followed.
 std::filesystem::path opencode_file(const std::filesystem::path& folder) {
   const auto jsonc = folder / "opencode.jsonc";
-  std::error_code ec;
-  const auto st = std::filesystem::status(jsonc, ec);
-  if (!ec && std::filesystem::exists(st)) return jsonc;
-  return folder / "opencode.json";
+  return entry_exists(jsonc) ? jsonc : folder / "opencode.json";
 }
 
 }  // namespace

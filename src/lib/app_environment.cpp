@@ -1,5 +1,7 @@
 #include "lib/app_environment.hpp"
 
+#include "core/tools/dir_listing.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -36,14 +38,6 @@ std::optional<std::filesystem::path> home_folder(const AppEnvironment& env) {
   return std::nullopt;
 }
 
-std::vector<std::filesystem::path> listed_entries(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> out;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(dir, ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) out.push_back(it->path());
-  return out;
-}
-
 std::vector<std::filesystem::path> search_path(const std::optional<std::string>& path_var,
                                                const std::filesystem::path& home,
                                                const std::filesystem::path& app_data_dir) {
@@ -63,9 +57,9 @@ std::vector<std::filesystem::path> search_path(const std::optional<std::string>&
     dirs.push_back(home / rel);
   dirs.emplace_back("/opt/homebrew/bin");
   dirs.emplace_back("/usr/local/bin");
-  for (const auto& e : listed_entries(home / ".nvm/versions/node")) dirs.push_back(e / "bin");
-  for (const auto& e : listed_entries(home / ".local/share/fnm/node-versions")) dirs.push_back(e / "installation/bin");
-  for (const auto& e : listed_entries(app_data_dir / "nvm")) dirs.push_back(e);
+  for (const auto& e : list_dir_paths(home / ".nvm/versions/node")) dirs.push_back(e / "bin");
+  for (const auto& e : list_dir_paths(home / ".local/share/fnm/node-versions")) dirs.push_back(e / "installation/bin");
+  for (const auto& e : list_dir_paths(app_data_dir / "nvm")) dirs.push_back(e);
   return dirs;
 }
 

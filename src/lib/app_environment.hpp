@@ -31,7 +31,4 @@ std::vector<std::filesystem::path> search_path(const std::optional<std::string>&
 // An override is taken only when set, not empty and absolute.
 std::optional<std::filesystem::path> directory_override(const std::optional<std::string>& value);
 
-// A folder's entries as full paths in the order the file system lists them.
-std::vector<std::filesystem::path> listed_entries(const std::filesystem::path& dir);
-
 }  // namespace vc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
+#include "core/tools/dir_listing.hpp"
 #include "lib/app_environment.hpp"
 #include "lib/setup_app_state.hpp"
 #include "support/temp_dir.hpp"
@@ -56,9 +57,9 @@ TEST(SearchPath, HomeFoldersHomebrewAndVersionManagersInOrder) {
   expected.emplace_back("/opt/homebrew/bin");
   expected.emplace_back("/usr/local/bin");
   // Version folders come in the file system's listing order, not sorted.
-  for (const auto& e : listed_entries(home / ".nvm/versions/node")) expected.push_back(e / "bin");
+  for (const auto& e : list_dir_paths(home / ".nvm/versions/node")) expected.push_back(e / "bin");
   expected.push_back(home / ".local/share/fnm/node-versions/v22.0.0/installation/bin");
-  for (const auto& e : listed_entries(app_data / "nvm")) expected.push_back(e);
+  for (const auto& e : list_dir_paths(app_data / "nvm")) expected.push_back(e);
   EXPECT_EQ(dirs, expected);
   EXPECT_EQ(dirs.size(), 13u + 2u + 2u + 1u + 2u);
 }

@@ -54,7 +54,7 @@ TEST(SemVer, SplitsCorePreReleaseAndBuild) {
   EXPECT_EQ(semver_text(*v), "1.0.0-alpha-a.b-c+b-1.2");
 }
 
-TEST(SemVer, PrecedenceFollowsTheSpecificationsChain) {
+TEST(SemVer, PrecedenceFollowsSemVersExampleChain) {
   const char* chain[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",  "1.0.0-beta.2",
                          "1.0.0-beta.11", "1.0.0-rc.1",  "1.0.0",            "1.0.1",       "1.1.0",
                          "2.0.0",         "10.0.0",      "99999999999999999999.0.0"};

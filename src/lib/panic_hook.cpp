@@ -32,7 +32,8 @@ void panic_hook(const PanicHookState& state, const FatalInfo& info) {
   }
   std::error_code ignored;
   std::filesystem::create_directories(state.data_dir, ignored);
-  const int fd = ::open(state.marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Non-blocking: a FIFO in the marker's place must not hold the process here for ever.
+  const int fd = ::open(state.marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd >= 0) ::close(fd);
   if (state.previous) state.previous(info);
 }

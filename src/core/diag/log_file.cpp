@@ -34,7 +34,9 @@ Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view
     if (::rename(current.c_str(), previous.c_str()) != 0) return Unexpected(last_error());
   }
 
-  const int fd = ::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // Non-blocking: a FIFO in the file's place would otherwise stop every writer at this
+  // open, with the lock held. (No effect on a regular file.)
+  const int fd = ::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) return Unexpected(last_error());
   std::size_t written = 0;
   while (written < line.size()) {

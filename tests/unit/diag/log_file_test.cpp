@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <re2/re2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "support/temp_dir.hpp"
@@ -83,6 +86,23 @@ TEST_F(LogFile, FolderThatCannotBeCreatedLosesOnlyThatLine) {
   log_event(logger_, "ERROR", "panic", {{"message", "still fine"}});  // no crash, no throw
   fs::remove(dir_ / "data");
   log_event(logger_, "INFO", "next", {});
+  EXPECT_TRUE(RE2::FullMatch(read_file(current()), R"(\S+ INFO next\n)"));
+}
+
+TEST_F(LogFile, FifoInTheFilesPlaceLosesTheLineWithoutBlocking) {
+  fs::create_directories(logger_.log_dir);
+  ASSERT_EQ(::mkfifo(current().c_str(), 0600), 0);
+  auto append = std::async(std::launch::async, [&] { return bool(append_log_line(logger_, "lost\n")); });
+  if (append.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Let a writer stuck on the FIFO go before failing.
+    const int reader = ::open(current().c_str(), O_RDONLY | O_NONBLOCK);
+    append.wait();
+    if (reader >= 0) ::close(reader);
+    FAIL() << "the open blocked on the FIFO";
+  }
+  EXPECT_FALSE(append.get());
+  fs::remove(current());
+  log_event(logger_, "INFO", "next", {});  // the next line tries again
   EXPECT_TRUE(RE2::FullMatch(read_file(current()), R"(\S+ INFO next\n)"));
 }
 

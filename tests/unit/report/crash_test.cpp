@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <re2/re2.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <future>
 #include <stdexcept>
 
 #include "lib/crash_check.hpp"
@@ -66,6 +68,50 @@ TEST_F(PanicHook, FileSystemFailuresStillReachThePreviousHook) {
   EXPECT_EQ(previous_calls_.size(), 1u);
   EXPECT_FALSE(fs::exists(marker()));
 }
+
+TEST_F(PanicHook, MissingDataFolderIsCreatedForTheMarker) {
+  logger_->log_dir = dir_.path() / "logs-elsewhere";  // the log write creates nothing here
+  ASSERT_FALSE(fs::exists(data_dir()));
+  panic_hook(state(), FatalInfo{"a.cpp:1", "x"});
+  EXPECT_TRUE(fs::is_regular_file(marker()));
+  EXPECT_EQ(previous_calls_.size(), 1u);
+}
+
+// Whatever stands in the marker's place, the hook ends and reaches the previous hook.
+struct MarkerPlaceCase {
+  const char* name;
+  void (*make)(const fs::path& marker);
+};
+
+std::ostream& operator<<(std::ostream& os, const MarkerPlaceCase& c) { return os << c.name; }
+
+const MarkerPlaceCase kMarkerPlaces[] = {
+    {"folder", [](const fs::path& m) { fs::create_directories(m); }},
+    {"fifo_without_reader",
+     [](const fs::path& m) {
+       fs::create_directories(m.parent_path());
+       ASSERT_EQ(::mkfifo(m.c_str(), 0600), 0);
+     }},
+};
+
+class PanicHookMarkerPlace : public PanicHook, public testing::WithParamInterface<MarkerPlaceCase> {};
+
+TEST_P(PanicHookMarkerPlace, HookStillEnds) {
+  GetParam().make(marker());
+  auto hook = std::async(std::launch::async, [&] { panic_hook(state(), FatalInfo{"a.cpp:1", "x"}); });
+  if (hook.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Let a hook stuck on the FIFO go before failing.
+    const int reader = ::open(marker().c_str(), O_RDONLY | O_NONBLOCK);
+    hook.wait();
+    if (reader >= 0) ::close(reader);
+    FAIL() << "the hook blocked on the marker";
+  }
+  EXPECT_EQ(previous_calls_.size(), 1u);
+  EXPECT_NE(read_file(log_file()).find(" ERROR panic "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PanicHookMarkerPlace, testing::ValuesIn(kMarkerPlaces),
+                         [](const testing::TestParamInfo<MarkerPlaceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PanicHook, LoggerHeldElsewhereDoesNotStopTheHook) {
   std::lock_guard stuck(logger_->lock);  // e.g. the panicking thread was writing a line

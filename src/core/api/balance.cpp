@@ -1,5 +1,6 @@
 #include "core/api/balance.hpp"
 
+#include <cmath>
 #include <optional>
 
 namespace vc {
@@ -27,6 +28,9 @@ Expected<AccountBalance, ApiFailure> fetch_balance(const ApiClient& api, std::st
 
   AccountBalance balance;
   balance.amount = *limit - *used / 100.0;
+  // Figures near the double range can overflow; JSON has no infinity, so the reply
+  // would carry null where the page expects a number.
+  if (!std::isfinite(balance.amount)) return Unexpected(ApiFailure::busy);
   if (auto currency = subscription->find("currency"); currency != subscription->end() && currency->is_string())
     balance.currency = currency->get_ref<const std::string&>();
   return balance;

@@ -16,7 +16,7 @@ struct AccountBalance {
 
 // Two reads, subscription then usage; the second is not made when the first fails.
 // amount = hard_limit_usd - total_usage / 100 (usage counts hundredths of the unit).
-// A missing or non-numeric figure is busy.
+// A missing or non-numeric figure, or an amount beyond the double range, is busy.
 Expected<AccountBalance, ApiFailure> fetch_balance(
     const ApiClient& api, std::string_view key,
     std::chrono::milliseconds timeout = std::chrono::seconds(API_TIMEOUT_SECS));

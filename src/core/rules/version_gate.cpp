@@ -1,5 +1,7 @@
 #include "core/rules/version_gate.hpp"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "core/brand/brand.hpp"
@@ -19,6 +21,12 @@ bool version_meets_minimum(const Rules& rules, const SemVer& version) {
 Expected<void, Problem> ensure_version_allowed(const Rules& rules) {
   if (version_meets_minimum(rules, running_version())) return {};
   return Unexpected(Problem::blocked());
+}
+
+bool running_version_blocked(const Rules& rules, std::string_view tool) {
+  const auto it = rules.blocked.find(std::string(tool));
+  if (it == rules.blocked.end()) return false;
+  return std::find(it->second.begin(), it->second.end(), kAppVersion) != it->second.end();
 }
 
 const SemVer& running_version() {

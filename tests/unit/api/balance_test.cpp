@@ -59,6 +59,9 @@ TEST(FetchBalance, MissingOrNonNumericFiguresAreBusy) {
       {R"({"hard_limit_usd":true})", R"({"total_usage":1})"},
       {R"([10])", R"({"total_usage":1})"},
       {R"({"hard_limit_usd":10})", R"([250])"},
+      // Each figure reads, but the amount overflows the double range.
+      {R"({"hard_limit_usd":1.7976931348623157e308})", R"({"total_usage":-1e307})"},
+      {R"({"hard_limit_usd":-1.7976931348623157e308})", R"({"total_usage":1e307})"},
   };
   for (const auto& [subscription, usage] : cases) {
     BillingService billing(FakeResponse::json(subscription), FakeResponse::json(usage));

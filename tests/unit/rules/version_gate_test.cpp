@@ -71,6 +71,20 @@ TEST(VersionGate, DocumentWithOnlyAMinimumClosesTheGateAndKeepsTheRest) {
   EXPECT_EQ(problem_log_name(gate.error()), "blocked");
 }
 
+TEST(VersionGate, BlockedListNamesTheRunningVersionExactly) {
+  auto read = read_rules(R"({"blocked":{"cc":["1.0.0","1.1.0"],"cx":["1.1.0 "],"oc":["v1.1.0"],"km":["1.1"],
+                                        "gm":["1.1.0+7"],"wb":[],"CD":["1.1.0"]}})");
+  ASSERT_TRUE(read);
+  const std::pair<const char*, bool> cases[] = {
+      {"cc", true}, {"cx", false}, {"oc", false}, {"km", false}, {"gm", false},
+      {"wb", false}, {"cd", false},  // the key is matched exactly: CD is another tool
+      {"zz", false},
+  };
+  for (const auto& [tool, blocked] : cases) EXPECT_EQ(running_version_blocked(*read, tool), blocked) << tool;
+  for (const char* tool : {"cc", "cx", "oc", "cd", "km", "gm", "wb"})
+    EXPECT_FALSE(running_version_blocked(default_rules(), tool)) << tool;
+}
+
 TEST(VersionGate, RunningVersionReads) { EXPECT_EQ(semver_text(running_version()), "1.1.0"); }
 
 }  // namespace

@@ -187,6 +187,33 @@ TEST_F(CompareAndWrite, FolderWhereAFileIsExpectedFailsWithIoNamingTheResolvedFo
   EXPECT_TRUE(temp_files(dir()).empty());
 }
 
+TEST_F(CompareAndWrite, ErrorsThroughALinkNameTheLinkAsGiven) {
+  // Only a failed read of the target names where the link led (see the test above).
+  struct Case {
+    const char* name;
+    std::string on_disk;
+    unsigned mode;
+    std::string expected;
+    FileErrorKind kind;
+  };
+  const Case cases[] = {
+      {"changed", "theirs", 0600, "old", FileErrorKind::race},
+      {"read-only", "old", 0444, "old", FileErrorKind::permission},
+  };
+  for (const auto& c : cases) {
+    const fs::path real = dir() / "real" / c.name;
+    write_file(real, c.on_disk);
+    ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+    const fs::path link = dir() / (std::string(c.name) + ".link");
+    fs::create_symlink(real, link);
+
+    EXPECT_EQ(outcome(compare_and_write(link, c.expected, "new")), error_text(c.kind, link)) << c.name;
+    EXPECT_EQ(read_file(real), c.on_disk) << c.name;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+  }
+  EXPECT_TRUE(temp_files(dir() / "real").empty());
+}
+
 TEST_F(CompareAndWrite, ParentThatIsAFileFailsWithIo) {
   write_file(dir() / "plain", "I am a file");
   const fs::path file = dir() / "plain" / "child.json";
@@ -269,6 +296,13 @@ TEST_F(DeleteIfUnchanged, ThroughALinkRemovesTheTargetAndLeavesTheLinkDangling) 
   ASSERT_EQ(outcome(delete_if_unchanged(dir() / "link", "ours")), "ok");
   EXPECT_FALSE(test::exists_no_follow(dir() / "real"));
   EXPECT_TRUE(fs::is_symlink(dir() / "link"));
+}
+
+TEST_F(DeleteIfUnchanged, ChangedTargetThroughALinkIsARaceNamingTheLink) {
+  write_file(dir() / "real", "theirs");
+  fs::create_symlink(dir() / "real", dir() / "link");
+  EXPECT_EQ(outcome(delete_if_unchanged(dir() / "link", "ours")), error_text(FileErrorKind::race, dir() / "link"));
+  EXPECT_EQ(read_file(dir() / "real"), "theirs");
 }
 
 TEST_F(DeleteIfUnchanged, FolderFailsWithIo) {

@@ -108,6 +108,7 @@ TEST_F(WritePlannedFiles, SkippedWriteIsWrittenAgainWithTheSameBytesOnUndo) {
   };
   EXPECT_EQ(outcome(write_planned_files(writes)), error_text(FileErrorKind::race, at("fails")));
   EXPECT_EQ(content("same"), "s");
+  EXPECT_EQ(test::mode_of(at("same")), 0600u);  // rewritten through a temporary file
 }
 
 TEST_F(WritePlannedFiles, FirstWriteFailingLeavesEverythingAsItWas) {

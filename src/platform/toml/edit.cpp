@@ -57,6 +57,17 @@ class Editor {
     return std::nullopt;
   }
 
+  // A value written into an inline table nests inside every inline table around it; the
+  // parser counts those levels too, so the whole must stay within its bound or the
+  // rendered text would not read back.
+  bool fits_nesting(std::uint32_t table, const NewValue& value) const {
+    int levels = 0;
+    for (std::uint32_t t = table; t != npos && t != m_.root; t = parent_table(m_, t)) {
+      if (m_.tables[t].kind == TableKind::inline_table) ++levels;
+    }
+    return nests_within(value, kMaxNesting - levels);
+  }
+
   std::uint32_t insert_table(std::uint32_t table, std::string_view key) {
     const TableKind parent = m_.tables[table].kind;
     // Under a table that is written with dotted keys, a new table can only be dotted too.
@@ -516,6 +527,7 @@ Expected<Item, EditError> Document::set(const Item& table, std::string_view key,
   if (!t) return Unexpected(t.error());
   if (const auto refused = e.check_reach(*t, 0)) return Unexpected(*refused);
   if (!valid_utf8(key) || !writable(value)) return Unexpected(EditError::invalid_value);
+  if (!e.fits_nesting(*t, value)) return Unexpected(EditError::too_deep);
   std::string text;
   write_value(text, value);
   return e.set(*t, key, text);

@@ -46,6 +46,18 @@ bool writable(const NewValue& v, int depth) {
   return true;
 }
 
+bool nests_within(const NewValue& v, int levels) {
+  if (levels < 1) return false;
+  if (const auto* a = std::get_if<NewValue::Array>(&v.v)) {
+    for (const NewValue& e : *a)
+      if (!nests_within(e, levels - 1)) return false;
+  } else if (const auto* t = std::get_if<NewValue::Table>(&v.v)) {
+    for (const auto& member : *t)
+      if (!nests_within(member.value, levels - 1)) return false;
+  }
+  return true;
+}
+
 void write_value(std::string& out, const NewValue& v) {
   if (const auto* s = std::get_if<std::string>(&v.v)) {
     write_basic_string(out, *s);

@@ -13,6 +13,9 @@ inline constexpr int kMaxNewValueDepth = 32;
 // twice, and it is nested at most kMaxNewValueDepth levels deep.
 bool writable(const NewValue& v, int depth = 1);
 
+// Whether the value nests at most `levels` levels deep (a scalar is one level).
+bool nests_within(const NewValue& v, int levels);
+
 // Appends the value: strings as basic strings, floats in their shortest exact form,
 // arrays as [a, b] and tables as { k = v, ... } on one line.
 void write_value(std::string& out, const NewValue& v);

@@ -151,6 +151,28 @@ TEST(TomlSetAtPath, AnEditorLimitAfterNewParentsPutsTheDocumentBack) {
   EXPECT_EQ(render_document(doc), text + "\n[p]\nq = 1\n");
 }
 
+// Deep inline tables and a deep value, each fine alone: together they would render a
+// text that does not read back, so the set fails and the text stays.
+TEST(TomlSetAtPath, AValueTooDeepAmongInlineTablesIsRefused) {
+  std::string text = "keep = 1 # c\na = ";
+  KeyPath path{"a"};
+  for (int i = 1; i < 60; ++i) {
+    text += "{ b = ";
+    path.push_back("b");
+  }
+  text += "{ x = 1 }" + std::string(59, '}') + "\n";
+  path.push_back("y");
+  Document doc = must_parse(ConfigFormat::toml, text);
+  Json deep = Json::array();
+  for (int i = 0; i < 20; ++i) deep = Json::array({deep});
+  const auto set = set_at_path(doc, path, deep);
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), DocError::blocked("y"));
+  EXPECT_EQ(render_document(doc), text);
+  ASSERT_TRUE(set_at_path(doc, path, Json::array({1})));
+  EXPECT_TRUE(parse_document(ConfigFormat::toml, render_document(doc)));
+}
+
 TEST(TomlRemoveAtPath, KeyWithItsLineAndComment) {
   run_edit_cases(ConfigFormat::toml, {
       {"the key's line and its comment go; a comment above stays",

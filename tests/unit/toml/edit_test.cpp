@@ -222,5 +222,50 @@ TEST(TomlEdit, DepthIsBounded) {
   EXPECT_EQ(doc.set(doc.root(), "deep", deep).error(), EditError::invalid_value);
 }
 
+// Inline tables count towards the nesting of a value written inside them: the parser
+// counts them when the text is read again.
+TEST(TomlEdit, NestingCountsTheInlineTablesAround) {
+  const auto nested = [](int levels) {
+    NewValue v{num(1)};
+    for (int i = 1; i < levels; ++i) v = NewValue{NewValue::Array{v}};
+    return v;
+  };
+  struct Case {
+    int inline_tables;
+    int value_levels;
+    bool fits;
+  };
+  const Case cases[] = {
+      {60, 4, true},    // 64 levels: the parser's bound
+      {60, 5, false},
+      {60, 1, true},
+      {40, 30, false},  // each within its own bound, too deep together
+      {30, 32, true},
+  };
+  for (const auto& c : cases) {
+    std::string text = "a = ";
+    Path path{"a"};
+    for (int i = 1; i < c.inline_tables; ++i) {
+      text += "{ b = ";
+      path.push_back("b");
+    }
+    text += "{ x = 1 }";
+    for (int i = 1; i < c.inline_tables; ++i) text += " }";
+    text += "\n";
+    path.push_back("y");
+    Document doc = test::parsed(text);
+    const auto refused = test::set_path(doc, path, nested(c.value_levels));
+    SCOPED_TRACE(std::to_string(c.inline_tables) + " inline tables, value of " +
+                 std::to_string(c.value_levels) + " levels");
+    if (c.fits) {
+      EXPECT_EQ(refused, std::nullopt);
+      EXPECT_TRUE(Document::parse(doc.render()));
+    } else {
+      EXPECT_EQ(refused, EditError::too_deep);
+      EXPECT_EQ(doc.render(), text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vc::toml

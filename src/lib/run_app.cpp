@@ -17,19 +17,24 @@
 namespace vc {
 namespace {
 
-// The configuration thread's result slot; freed with the slot if nobody takes it.
+// What the configuration thread is given and where it leaves its result; the result is
+// freed with the slot if nobody takes it.
 struct ContextSlot {
+  shell::AssetTable table;
   std::unique_ptr<shell::Context> context;
 };
 
+void create_context_thunk(ContextSlot& slot) {
+  slot.context = std::make_unique<shell::Context>(build_generated_context(std::move(slot.table)));
+}
+
 void* context_thread_main(void* arg) {
-  auto* slot = static_cast<ContextSlot*>(arg);
-  slot->context = std::make_unique<shell::Context>(build_generated_context(embedded_assets()));
+  create_context_thunk(*static_cast<ContextSlot*>(arg));
   return nullptr;
 }
 
-shell::Context build_context_on_big_stack() {
-  ContextSlot slot;
+shell::Context build_context_on_big_stack(shell::AssetTable table) {
+  ContextSlot slot{std::move(table), nullptr};
   pthread_attr_t attr;
   pthread_t thread;
   if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, CONTEXT_THREAD_STACK) != 0 ||
@@ -51,7 +56,7 @@ void run_app() {
       .updater()
       .invoke_handler(invoke_handler)
       .setup(setup_app_state);
-  shell::Context context = build_context_on_big_stack();
+  shell::Context context = build_context_on_big_stack(embedded_assets());
   auto status = builder.run(std::move(context));
   if (!status) {
     std::string line = brand().name + " failed to start: " + status.error() + "\n";

@@ -12,16 +12,20 @@ namespace vc {
 namespace {
 
 std::shared_ptr<const HttpClient> shared_client(const std::string& origin) {
+  if (auto client = HttpClient::create(service_client_settings(origin))) return *client;
+  return HttpClient::create_default();
+}
+
+}  // namespace
+
+HttpClientSettings service_client_settings(const std::string& origin) {
   HttpClientSettings settings;
   settings.user_agent = brand().name + "Desktop/" + kAppVersion;
   settings.follow_redirects = false;
   settings.connect_timeout = std::chrono::seconds(15);
   settings.use_proxy = !origin.starts_with("http://127.0.0.1");
-  if (auto client = HttpClient::create(settings)) return *client;
-  return HttpClient::create_default();
+  return settings;
 }
-
-}  // namespace
 
 Expected<std::shared_ptr<App>, std::string> build_app(const AppEnvironment& env) {
   auto home = home_folder(env);

@@ -157,6 +157,25 @@ TEST_F(ShellTest, PluginCommandsAreNotGrantedToThePageButEventsAre) {
       "const done = arguments[arguments.length - 1];"
       "window.__VC_IPC__.listen('desktop-update-progress', () => {}).then((un) => done(typeof un), (e) => done(e));");
   EXPECT_EQ(listened, "function");
+
+  // Emitting is one of the granted event functions: the page's own listeners hear it.
+  Json emitted = app.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "window.__heard = [];"
+      "window.__VC_IPC__.listen('page-event', (p) => window.__heard.push(p))"
+      "  .then(() => window.__VC_IPC__.invoke('plugin:event|emit', {event: 'page-event', payload: {n: 1}}))"
+      "  .then((v) => done(v), (e) => done('rejected ' + e));");
+  EXPECT_EQ(emitted, nullptr);
+  EXPECT_TRUE(app.wait_until("return window.__heard.length === 1 && window.__heard[0].n === 1;"));
+
+  // The event functions check their argument like any command.
+  for (const std::string name : {"plugin:event|emit", "plugin:event|listen", "plugin:event|unlisten"}) {
+    for (const Json& args : {Json::object(), Json{{"event", 5}}}) {
+      CallResult r = app.call(name, args);
+      EXPECT_FALSE(r.ok) << name << " " << args.dump();
+      EXPECT_NE(r.value.dump().find("invalid args"), std::string::npos) << r.value;
+    }
+  }
 }
 
 TEST_F(ShellTest, SecondLaunchHandsOverAndExits) {

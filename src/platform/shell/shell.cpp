@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/shell/args.hpp"
 #include "platform/shell/bridge_script.hpp"
 
 namespace vc::shell {
@@ -439,8 +440,8 @@ class Shell final : public Handle {
         inv.resolver->reject(inv.command + " not allowed: the window's permissions do not grant it");
         return;
       }
-      if (inv.command == "plugin:event|listen" || inv.command == "plugin:event|unlisten") {
-        inv.resolver->resolve(nullptr);
+      if (inv.command.starts_with("plugin:event|")) {
+        event_command(inv);
         return;
       }
       // "plugin:<name>|<command>"
@@ -454,6 +455,22 @@ class Shell final : public Handle {
     }
     if (invoke_ && invoke_(*this, inv)) return;
     inv.resolver->reject("command " + inv.command + " not found");
+  }
+
+  // The event functions: the page keeps its own listeners, so listening needs nothing
+  // here; an event the page emits goes to every window's listeners, as the back end's do.
+  void event_command(Invocation& inv) {
+    const std::string command = inv.command.substr(std::string("plugin:event|").size());
+    if (command != "listen" && command != "unlisten" && command != "emit") {
+      inv.resolver->reject("plugin command " + inv.command + " not found");
+      return;
+    }
+    if (auto error = check_args(command, {{"event", ArgType::string, false}}, inv.args)) {
+      inv.resolver->reject(*error);
+      return;
+    }
+    if (command == "emit") emit(inv.args["event"].get<std::string>(), inv.args.value("payload", Json()));
+    inv.resolver->resolve(nullptr);
   }
 
   // Restart ------------------------------------------------------------------------

@@ -133,6 +133,28 @@ TEST(BuildApp, FoldersOverridesAndSessionFromTheEnvironment) {
   EXPECT_FALSE(fs::exists(app.data_dir));
 }
 
+TEST(ServiceClient, NoProxyOnlyForPlainHttpToTheLoopbackAddress) {
+  struct Case {
+    std::string origin;
+    bool use_proxy;
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:8080", false},
+      {"http://127.0.0.1", false},
+      {"https://api.vellumcrest.ai", true},
+      {"https://127.0.0.1:8443", true},
+      {"http://localhost:8080", true},
+      {"http://127.0.0.2:8080", true},
+  };
+  for (const auto& c : cases) {
+    const HttpClientSettings s = service_client_settings(c.origin);
+    EXPECT_EQ(s.use_proxy, c.use_proxy) << c.origin;
+    EXPECT_EQ(s.user_agent, "VellumcrestDesktop/1.1.0");
+    EXPECT_FALSE(s.follow_redirects);
+    EXPECT_EQ(s.connect_timeout, std::chrono::seconds(15));
+  }
+}
+
 TEST(BuildApp, HomePatternMatchesASpaceAlsoAsPercent20) {
   TempDir base;
   const fs::path home = base / "My Home (x)+[y]";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/utf8.hpp"
+#include "platform/fs/whole_file.hpp"
 #include "platform/unicode/white_space.hpp"
 
 namespace vc {
@@ -27,26 +28,14 @@ struct ReadResult {
 
 ReadResult read_install_id(const std::filesystem::path& file) {
   ReadResult r;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    r.state = errno == ENOENT ? ReadState::missing : ReadState::failed;
-    r.error = errno_code(errno);
+  // A FIFO in the file's place fails instead of blocking every report behind the lock.
+  auto read = read_whole_file(file);
+  if (!read) {
+    r.state = read.error() == std::errc::no_such_file_or_directory ? ReadState::missing : ReadState::failed;
+    r.error = read.error();
     return r;
   }
-  std::string bytes;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      r.error = errno_code(errno);  // a folder in the file's place ends here (EISDIR)
-      ::close(fd);
-      return r;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  const std::string& bytes = *read;
   if (!valid_utf8(bytes)) {
     r.state = ReadState::damaged;
     return r;

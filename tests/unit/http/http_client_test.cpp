@@ -62,6 +62,26 @@ TEST(HttpClient, UserAgentWithControlCharacterIsRefused) {
   EXPECT_FALSE(HttpClient::create({.user_agent = "bad\r\nX: y"}));
 }
 
+TEST(HttpClient, HeaderThatWouldAddAnotherIsRefusedUnsent) {
+  // A key read from the keychain ends up in a header: a line break in it must not
+  // become a header of its own.
+  FakeService svc;
+  const HttpHeader headers[] = {
+      {"Authorization", "Bearer sk-abc\r\nX-Injected: 1"},
+      {"Authorization", "Bearer sk-abc\nX-Injected: 1"},
+      {"Authorization", std::string("Bearer sk-abc\0X", 15)},
+      {"X-Bad\r\nX-Injected", "1"},
+      {"X-Bad: X-Injected", "1"},
+  };
+  for (const auto& h : headers) {
+    SCOPED_TRACE(h.name + "|" + h.value);
+    auto res = client()->send({.url = svc.origin() + "/", .headers = {h}, .timeout = std::chrono::seconds(5)});
+    ASSERT_FALSE(res);
+    EXPECT_EQ(res.error().kind, HttpErrorKind::other);
+  }
+  EXPECT_EQ(svc.request_count(), 0u);
+}
+
 TEST(HttpClient, NothingListeningIsAConnectFailure) {
   int port;
   { FakeService svc; port = svc.port(); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/api/install_id.hpp"
@@ -101,14 +102,25 @@ TEST_P(InstallIdContent, AcceptedUnchangedOrReplaced) {
 INSTANTIATE_TEST_SUITE_P(Files, InstallIdContent, testing::ValuesIn(kContents),
                          [](const testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
 
-TEST_F(InstallId, FolderInPlaceIsAnErrorAndNothingIsCached) {
-  fs::create_directories(file());
-  auto id = load_or_create_install_id(state_, data());
-  ASSERT_FALSE(id);
-  EXPECT_FALSE(state_.install_id.has_value());
-  EXPECT_TRUE(fs::is_directory(file()));
-  fs::remove(file());
-  EXPECT_TRUE(load_or_create_install_id(state_, data()));  // the next caller tries again
+TEST_F(InstallId, NoRegularFileInPlaceIsAnErrorAndNothingIsCached) {
+  // A FIFO nobody writes to would block a plain read forever, with the report lock held.
+  const std::pair<const char*, std::function<void(const fs::path&)>> places[] = {
+      {"folder", [](const fs::path& p) { fs::create_directories(p); }},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const auto& [name, make] : places) {
+    SCOPED_TRACE(name);
+    ReportState state;
+    fs::create_directories(data());
+    make(file());
+    auto id = load_or_create_install_id(state, data());
+    ASSERT_FALSE(id);
+    EXPECT_FALSE(state.install_id.has_value());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file())));
+    fs::remove(file());
+    EXPECT_TRUE(load_or_create_install_id(state, data()));  // the next caller tries again
+    fs::remove(file());
+  }
 }
 
 TEST_F(InstallId, DataFolderThatCannotBeCreatedIsAnError) {

@@ -1,11 +1,11 @@
 #include "lib/app_environment.hpp"
 
-#include "core/tools/dir_listing.hpp"
-
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "core/tools/dir_listing.hpp"
 
 namespace vc {
 namespace {

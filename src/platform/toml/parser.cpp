@@ -363,7 +363,7 @@ bool Parser::inline_table(std::uint32_t owner, Value& out) {
   }
 }
 
-std::uint32_t Parser::member(std::uint32_t table) {
+std::uint32_t Parser::key_and_value(std::uint32_t table, PieceKind kind, bool track) {
   const std::size_t start = p_;
   skip_ws();
   if (!key_path()) return npos;
@@ -372,17 +372,22 @@ std::uint32_t Parser::member(std::uint32_t table) {
   ++p_;
   skip_ws();
   Piece pc;
-  pc.kind = PieceKind::member;
+  pc.kind = kind;
   pc.text = span(start, p_);
   m_.pieces.push_back(pc);
   const auto piece = m_.pieces.size() - 1;
-  const std::uint32_t node = define_key(table, piece, false);
+  const std::uint32_t node = define_key(table, piece, track);
   if (node == npos) return npos;
   m_.pieces[piece].node = node;
-  Value v;
-  if (!value(node, v)) return npos;
-  m_.values.push_back(v);
-  m_.pieces[piece].value = m_.values.size() - 1;
+  const std::uint32_t value = value_for(node);
+  if (value == npos) return npos;
+  m_.pieces[piece].value = value;
+  return piece;
+}
+
+std::uint32_t Parser::member(std::uint32_t table) {
+  const std::uint32_t piece = key_and_value(table, PieceKind::member, false);
+  if (piece == npos) return npos;
   const std::size_t end = p_;
   skip_ws();
   m_.pieces[piece].tail = span(end, p_);
@@ -397,25 +402,8 @@ std::uint32_t Parser::value_for(std::uint32_t owner) {
 }
 
 std::uint32_t Parser::key_value_line(std::uint32_t section, bool track) {
-  const std::size_t start = p_;
-  skip_ws();
-  if (!key_path()) return npos;
-  skip_ws();
-  if (p_ >= t_.size() || t_[p_] != '=') return fail("expected '=' after a key", p_, p_ + 1), npos;
-  ++p_;
-  skip_ws();
-  Piece pc;
-  pc.kind = PieceKind::key_value;
-  pc.text = span(start, p_);
-  m_.pieces.push_back(pc);
-  const auto piece = m_.pieces.size() - 1;
-  const std::uint32_t node = define_key(section, piece, track);
-  if (node == npos) return npos;
-  m_.pieces[piece].node = node;
-  Value v;
-  if (!value(node, v)) return npos;
-  m_.values.push_back(v);
-  m_.pieces[piece].value = m_.values.size() - 1;
+  const std::uint32_t piece = key_and_value(section, PieceKind::key_value, track);
+  if (piece == npos) return npos;
   const std::size_t end = p_;
   if (!line_end()) return npos;
   m_.pieces[piece].tail = span(end, p_);

@@ -41,6 +41,9 @@ class Parser {
   const ParseError& error() const { return error_; }
 
  private:
+  // The key, "=" and the value of a key-value line or an inline member, as a new piece
+  // of kind; the caller reads what follows the value. npos on failure.
+  std::uint32_t key_and_value(std::uint32_t table, PieceKind kind, bool track);
   struct KeyPart {
     Span name;
     std::size_t begin;

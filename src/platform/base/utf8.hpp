@@ -24,4 +24,7 @@ char32_t next_code_point(std::string_view text, std::size_t& i, bool* well_forme
 // first ill-formed byte.
 bool valid_utf8(std::string_view bytes, std::size_t* bad = nullptr);
 
+// Appends the UTF-8 form of a code point (the caller keeps it within U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
+
 }  // namespace vc

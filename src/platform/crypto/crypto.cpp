@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "platform/base/fatal.hpp"
+#include "platform/base/hex.hpp"
 
 namespace vc {
 namespace {
@@ -10,13 +11,6 @@ namespace {
 void ensure_sodium() {
   static const bool ready = sodium_init() >= 0;
   if (!ready) fatal("libsodium failed to initialise");
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -105,7 +99,7 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
   }
   Uuid id{};
   for (size_t i = 0; i < 16; ++i) {
-    int hi = hex_value(hex[2 * i]), lo = hex_value(hex[2 * i + 1]);
+    int hi = hex_digit_value(hex[2 * i]), lo = hex_digit_value(hex[2 * i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     id[i] = static_cast<std::uint8_t>(hi << 4 | lo);
   }

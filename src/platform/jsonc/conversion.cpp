@@ -9,42 +9,18 @@
 #include <unordered_map>
 
 #include "platform/base/fatal.hpp"
+#include "platform/base/hex.hpp"
 #include "platform/base/utf8.hpp"
 
 namespace vc::jsonc {
 namespace detail {
 namespace {
 
-unsigned hex_value(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  return static_cast<unsigned>(c - 'A' + 10);
-}
-
 unsigned read_u16(std::string_view body, std::size_t i) {
-  return hex_value(body[i]) << 12 | hex_value(body[i + 1]) << 8 | hex_value(body[i + 2]) << 4 |
-         hex_value(body[i + 3]);
+  unsigned v = 0;
+  for (std::size_t k = 0; k < 4; ++k) v = v << 4 | static_cast<unsigned>(hex_digit_value(body[i + k]));
+  return v;
 }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-constexpr std::uint32_t replacement_character = 0xFFFD;
 
 // The locale-independent strtod, for the ranges std::from_chars reports as out of range.
 double strtod_c(const std::string& text) {
@@ -83,13 +59,13 @@ void decode_string_body(std::string_view body, std::string& out) {
               cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
               i += 6;
             } else {
-              cp = replacement_character;
+              cp = kReplacementChar;
             }
           } else {
-            cp = replacement_character;
+            cp = kReplacementChar;
           }
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-          cp = replacement_character;
+          cp = kReplacementChar;
         }
         append_utf8(out, cp);
         break;

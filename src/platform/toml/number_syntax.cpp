@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/base/hex.hpp"
 #include "platform/toml/syntax.hpp"
 
 namespace vc::toml::detail {
@@ -16,12 +17,6 @@ bool is_base_digit(char c, int base) {
     case 16: return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     default: return is_digit(c);
   }
-}
-
-int digit_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
 }
 
 ScalarCheck refuse(const char* message, std::size_t begin, std::size_t end) {
@@ -58,7 +53,7 @@ bool magnitude(std::string_view digits, int base, std::uint64_t limit, std::uint
   std::uint64_t v = 0;
   for (char c : digits) {
     if (c == '_') continue;
-    const std::uint64_t d = static_cast<std::uint64_t>(digit_value(c));
+    const std::uint64_t d = static_cast<std::uint64_t>(hex_digit_value(c));
     if (v > (limit - d) / static_cast<std::uint64_t>(base)) return false;
     v = v * static_cast<std::uint64_t>(base) + d;
   }

@@ -1,5 +1,7 @@
 #include <cstdio>
 
+#include "platform/base/hex.hpp"
+#include "platform/base/utf8.hpp"
 #include "platform/toml/syntax.hpp"
 
 namespace vc::toml::detail {
@@ -7,31 +9,7 @@ namespace {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
 bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 StringScan fail(StringScan r, const char* message, std::size_t begin, std::size_t end) {
   r.error = TokenError{message, begin, end};
@@ -56,7 +34,7 @@ std::size_t escape_length(std::string_view s, std::size_t i, const char** messag
           *message = "a unicode escape needs hexadecimal digits";
           return 0;
         }
-        cp = cp * 16 + static_cast<std::uint32_t>(hex_value(s[i + 2 + k]));
+        cp = cp * 16 + static_cast<std::uint32_t>(hex_digit_value(s[i + 2 + k]));
         if (cp > 0x10FFFF) break;
       }
       if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
@@ -183,7 +161,7 @@ std::string decode_string(std::string_view raw) {
       case 'U': {
         const std::size_t digits = e == 'u' ? 4 : 8;
         std::uint32_t cp = 0;
-        for (std::size_t k = 0; k < digits; ++k) cp = cp * 16 + static_cast<std::uint32_t>(hex_value(body[i + 2 + k]));
+        for (std::size_t k = 0; k < digits; ++k) cp = cp * 16 + static_cast<std::uint32_t>(hex_digit_value(body[i + 2 + k]));
         append_utf8(out, cp);
         i += 2 + digits;
         break;

@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "core/diag/problem.hpp"
+#include "platform/base/json_string.hpp"  // append_json_string, the records' string form
 
 namespace vc {
-
-// Appends the quoted string: \" \\ \b \f \n \r \t, other characters below U+0020 as
-// \u00xx (lower-case hex), every other byte unchanged.
-void append_json_string(std::string& out, std::string_view s);
 
 // Integers in plain decimal. A double in the shortest form that reads back as the
 // same double: plain notation from 1e-5 up to below 1e16, a whole value keeping ".0";

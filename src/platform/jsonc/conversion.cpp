@@ -10,6 +10,7 @@
 
 #include "platform/base/fatal.hpp"
 #include "platform/base/hex.hpp"
+#include "platform/base/json_string.hpp"
 #include "platform/base/utf8.hpp"
 
 namespace vc::jsonc {
@@ -103,34 +104,8 @@ Json number_value(std::string_view raw) {
 }
 
 void write_string(std::string& out, std::string_view s) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string repaired;
-  if (!valid_utf8(s)) {
-    repaired = lossy_utf8(s);
-    s = repaired;
-  }
-  out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
+  if (valid_utf8(s)) return append_json_string(out, s);
+  append_json_string(out, lossy_utf8(s));
 }
 
 void write_scalar(std::string& out, const Json& value) {

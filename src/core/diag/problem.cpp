@@ -17,9 +17,7 @@ const char* api_failure_code(ApiFailure f) {
   return "net";
 }
 
-namespace {
-
-const char* kind_text(FileErrorKind k) {
+const char* file_error_kind_word(FileErrorKind k) {
   switch (k) {
     case FileErrorKind::permission: return "permission";
     case FileErrorKind::race: return "race";
@@ -30,11 +28,9 @@ const char* kind_text(FileErrorKind k) {
   return "io";
 }
 
-}  // namespace
-
 Json file_error_to_json(const FileError& e) {
   Json j = Json::object();
-  j["kind"] = kind_text(e.kind);
+  j["kind"] = file_error_kind_word(e.kind);
   if (e.kind == FileErrorKind::record) return j;
   j["file"] = e.file;
   if (e.kind == FileErrorKind::parse) j["line"] = e.line;
@@ -67,7 +63,7 @@ std::string problem_log_name(const Problem& p) {
     case Problem::Type::api: return api_failure_code(p.fail);
     case Problem::Type::file:
       if (p.error.kind == FileErrorKind::parse) return p.error.line != 0 ? "parse" : "shape";
-      return kind_text(p.error.kind);
+      return file_error_kind_word(p.error.kind);
     case Problem::Type::keychain: return "keychain";
     case Problem::Type::noKey: return "no_key";
     case Problem::Type::refused: return "refused";

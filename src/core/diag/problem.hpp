@@ -17,6 +17,9 @@ const char* api_failure_code(ApiFailure f);
 
 enum class FileErrorKind { permission, race, io, parse, record };
 
+// The word a kind goes by in a file error's JSON form.
+const char* file_error_kind_word(FileErrorKind k);
+
 struct FileError {
   FileErrorKind kind = FileErrorKind::io;
   std::string file;       // full path text; empty for record

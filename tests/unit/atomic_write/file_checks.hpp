@@ -1,38 +1,23 @@
-// What the atomic-write tests look at: an operation's outcome as one comparable text,
-// leftover temporary files, and a file's mode.
+// What the atomic-write tests look at: an operation's outcome as one comparable text
+// and leftover temporary files.
 #pragma once
 
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "core/diag/problem.hpp"
 #include "core/engine/compare_and_write.hpp"
 #include "platform/base/expected.hpp"
+#include "support/file_checks.hpp"
 
 namespace vc::test {
-
-inline std::string kind_name(FileErrorKind k) {
-  switch (k) {
-    case FileErrorKind::permission: return "permission";
-    case FileErrorKind::race: return "race";
-    case FileErrorKind::io: return "io";
-    case FileErrorKind::parse: return "parse";
-    case FileErrorKind::record: return "record";
-  }
-  return "?";
-}
 
 // "ok", or the kind and the path text of the error: "race /tmp/x/a.json".
 template <class T>
 std::string outcome(const Expected<T, FileError>& r) {
   if (r) return "ok";
   return kind_name(r.error().kind) + " " + r.error().file;
-}
-
-inline std::string error_text(FileErrorKind k, const std::filesystem::path& p) {
-  return kind_name(k) + " " + p.string();
 }
 
 // Names in `dir` that begin with the temporary prefix.
@@ -45,12 +30,6 @@ inline std::vector<std::string> temp_files(const std::filesystem::path& dir) {
     if (name.starts_with(kTempFilePrefix)) out.push_back(name);
   }
   return out;
-}
-
-inline unsigned mode_of(const std::filesystem::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return 0xffffffffu;
-  return st.st_mode & 07777;
 }
 
 inline bool exists_no_follow(const std::filesystem::path& p) {

@@ -20,6 +20,7 @@
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
 #include "platform/base/utf8.hpp"
+#include "rng.hpp"
 
 namespace {
 
@@ -37,17 +38,6 @@ void check(bool ok, const char* what) {
     std::abort();
   }
 }
-
-struct Rng {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-};
 
 // What the unedited document must render as.
 std::string expected_render(ConfigFormat format, std::string_view bytes, const Document& doc) {

@@ -3,15 +3,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/base/ascii.hpp"
+
 namespace vc {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool contains_any(const std::string& body, std::initializer_list<std::string_view> phrases) {
   for (auto p : phrases)

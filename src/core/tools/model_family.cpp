@@ -4,15 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/ascii.hpp"
+
 namespace vc {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 constexpr std::array<std::string_view, 8> kNonChatWords = {"image", "audio",      "realtime", "tts",
                                                           "embedding", "transcribe", "video", "ocr"};

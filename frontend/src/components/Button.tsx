@@ -1,8 +1,8 @@
-import type { ButtonHTMLAttributes } from "react";
+import type { ComponentProps } from "react";
 
 export type ButtonKind = "outlined" | "filled" | "tonal" | "text" | "cta";
 
-export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> & { kind?: ButtonKind };
+export type ButtonProps = ComponentProps<"button"> & { kind?: ButtonKind };
 
 export function Button({ kind = "outlined", className, ...rest }: ButtonProps) {
   const classes = `btn btn-${kind}${className ? ` ${className}` : ""}`;

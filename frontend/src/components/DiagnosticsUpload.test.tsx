@@ -1,0 +1,92 @@
+import { act, cleanup, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it } from "vitest";
+import type { TextKey } from "../i18n/dictionaries/en";
+import { translate } from "../i18n/translate";
+import { useDiagnosticsUpload } from "./DiagnosticsUpload";
+
+afterEach(cleanup);
+
+const t = (key: TextKey) => translate("en", key);
+
+function deferred() {
+  let resolve!: (v: unknown) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<unknown>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+// Two places offer the one upload, as on a screen with a banner and a settings row.
+function Host({ upload }: { upload: () => Promise<unknown> }) {
+  const d = useDiagnosticsUpload(t, upload);
+  return (
+    <>
+      <div data-testid="a">{d.button}</div>
+      <div data-testid="b">{d.button}</div>
+      {d.dialog}
+    </>
+  );
+}
+
+async function openAndConfirm(upload: () => Promise<unknown>) {
+  const user = userEvent.setup();
+  render(<Host upload={upload} />);
+  await user.click(screen.getAllByRole("button", { name: "Upload diagnostic logs" })[0]);
+  expect(screen.getByRole("dialog", { name: "Upload diagnostic logs" }).textContent).toContain(t("diagConsent"));
+  await user.click(screen.getByRole("button", { name: "Upload" }));
+  return user;
+}
+
+describe("DiagnosticsUpload", () => {
+  it("asks for consent and closes on Cancel and on Escape without uploading", async () => {
+    const user = userEvent.setup();
+    let calls = 0;
+    render(<Host upload={() => (calls++, Promise.resolve("x"))} />);
+    for (const close of [() => user.click(screen.getByRole("button", { name: "Cancel" })), () => user.keyboard("{Escape}")]) {
+      await user.click(screen.getAllByRole("button", { name: "Upload diagnostic logs" })[1]);
+      expect(screen.getByRole("dialog")).toBeTruthy();
+      await close();
+      expect(screen.queryByRole("dialog")).toBeNull();
+    }
+    expect(calls).toBe(0);
+  });
+
+  it("while uploading, every button says so and nothing closes the dialog", async () => {
+    const d = deferred();
+    const user = await openAndConfirm(() => d.promise);
+    expect(screen.getAllByRole("button", { name: "Uploading…" }).map((b) => (b as HTMLButtonElement).disabled)).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    expect((screen.getByRole("button", { name: "Cancel" }) as HTMLButtonElement).disabled).toBe(true);
+    await user.keyboard("{Escape}");
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    await act(async () => d.resolve("ab12"));
+    expect(screen.getByRole("dialog").textContent).toContain(t("diagUploaded"));
+    await user.click(screen.getByRole("button", { name: "Got it" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.getAllByRole("button", { name: "Upload diagnostic logs" })).toHaveLength(2);
+  });
+
+  it.each([
+    ["net", "diagNet"],
+    ["tooMany", "diagTooMany"],
+    ["tooLarge", "diagTooLarge"],
+    ["server", "diagServer"],
+    [{ type: "api", fail: "net" }, "diagServer"],
+    ["something else", "diagServer"],
+    [undefined, "diagServer"],
+  ] as const)("a rejection %j shows %s and can be dismissed with Escape", async (reason, key) => {
+    const d = deferred();
+    const user = await openAndConfirm(() => d.promise);
+    await act(async () => d.reject(reason));
+    expect(screen.getByRole("alert").textContent).toBe(t(key));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Got it" }));
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});

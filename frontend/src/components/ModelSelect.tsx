@@ -1,0 +1,58 @@
+import { useId } from "react";
+import type { Translator } from "../i18n/translate";
+import { MODEL_FAMILIES } from "../lib/catalogue";
+import { Icon } from "./Icon";
+
+export interface ModelSelectProps {
+  t: Translator;
+  models: readonly string[];
+  value: string;
+  note?: string;
+  disabled?: boolean;
+  onChange: (model: string) => void;
+}
+
+// The ids of `models` grouped by family, in family order; an id of no family is not offered.
+export function modelGroups(models: readonly string[]): { label: string; ids: string[] }[] {
+  return MODEL_FAMILIES.map((f) => ({ label: f.label, ids: models.filter((m) => m.startsWith(f.prefix)) })).filter(
+    (g) => g.ids.length > 0,
+  );
+}
+
+export function ModelSelect({ t, models, value, note, disabled, onChange }: ModelSelectProps) {
+  const noteId = useId();
+  const groups = modelGroups(models);
+  return (
+    <div className="row">
+      <div className="row-copy">
+        <div className="nm">{t("model")}</div>
+        {note ? (
+          <div className="sub" id={noteId}>
+            {note}
+          </div>
+        ) : null}
+      </div>
+      <div className="select-control model-select">
+        <select
+          aria-label={t("model")}
+          aria-describedby={note ? noteId : undefined}
+          value={value}
+          disabled={disabled || models.length === 0}
+          onChange={(e) => onChange(e.target.value)}
+        >
+          {models.includes(value) ? null : <option value={value}>{value === "" ? "—" : value}</option>}
+          {groups.map((g) => (
+            <optgroup key={g.label} label={g.label}>
+              {g.ids.map((id) => (
+                <option key={id} value={id}>
+                  {id}
+                </option>
+              ))}
+            </optgroup>
+          ))}
+        </select>
+        <Icon name="down" />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,169 @@
+import { cleanup, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it } from "vitest";
+import type { AppState } from "../app/state";
+import { progressAmount, UpdateBanner } from "./UpdateBanner";
+import { renderView } from "./testView";
+
+afterEach(cleanup);
+
+const NEWER = { available: true, version: "1.2.0", required: false, checked: true };
+const REQUIRED = { available: true, version: "1.2.0", required: true, checked: true };
+const NOTHING = { available: false, version: "", required: false, checked: true };
+const UNCONFIRMED = { available: true, version: "1.2.0", required: false, checked: false };
+
+type Case = {
+  name: string;
+  state: Partial<AppState>;
+  form?: { dismissible?: boolean; blockedForm?: boolean };
+  title: string;
+  body: string | null;
+  error: boolean;
+  buttons: string[];
+};
+
+const CASES: Case[] = [
+  {
+    name: "an optional update on the home screen",
+    state: { updateInfo: NEWER },
+    form: { dismissible: true },
+    title: "Version 1.2.0 is available",
+    body: "Vellumcrest will restart after the update. Your settings are kept.",
+    error: false,
+    buttons: ["Update now", "Later"],
+  },
+  {
+    name: "a required update",
+    state: { updateInfo: REQUIRED },
+    title: "This version is no longer supported. Please update.",
+    body: null,
+    error: false,
+    buttons: ["Update now", "Go to download", "Restore all", "Upload diagnostic logs"],
+  },
+  {
+    name: "a failed install of a required update",
+    state: { updateInfo: REQUIRED, installState: "failed" },
+    title: "This version is no longer supported. Please update.",
+    body: "Couldn’t install the update",
+    error: true,
+    buttons: ["Update now", "Go to download", "Restore all", "Upload diagnostic logs"],
+  },
+  {
+    name: "a failed install in settings",
+    state: { updateInfo: NEWER, installState: "failed" },
+    title: "Couldn’t install the update",
+    body: null,
+    error: true,
+    buttons: ["Update now", "Go to download", "Upload diagnostic logs"],
+  },
+  {
+    name: "a manual check that failed",
+    state: { updateInfo: { ...NOTHING, checked: false }, updateCheckFailed: true },
+    title: "Couldn’t check for updates",
+    body: null,
+    error: true,
+    buttons: ["Go to download", "Upload diagnostic logs"],
+  },
+  {
+    name: "a version the rules name but the feed did not confirm",
+    state: { updateInfo: UNCONFIRMED },
+    title: "Version 1.2.0 is available",
+    body: "Couldn’t check for updates",
+    error: false,
+    buttons: ["Update now", "Go to download"],
+  },
+  {
+    name: "the blocked form of a tool",
+    state: { updateInfo: NOTHING },
+    form: { blockedForm: true },
+    title: "Update before connecting",
+    body: "This version has a problem writing this tool’s settings. Restore still works.",
+    error: false,
+    buttons: ["Update now", "Go to download", "Upload diagnostic logs"],
+  },
+  {
+    name: "starting an install hides Later",
+    state: { updateInfo: NEWER, installState: "starting" },
+    form: { dismissible: true },
+    title: "Version 1.2.0 is available",
+    body: "Preparing the update…",
+    error: false,
+    buttons: ["Update now"],
+  },
+  {
+    name: "a download with a total",
+    state: { updateInfo: NEWER, installState: { stage: "download", downloaded: 5_000_000, total: 20_000_000 } },
+    title: "Version 1.2.0 is available",
+    body: "Downloading update… 25%",
+    error: false,
+    buttons: ["Update now"],
+  },
+  {
+    name: "a download without a total",
+    state: { updateInfo: NEWER, installState: { stage: "download", downloaded: 12_345_678, total: null } },
+    title: "Version 1.2.0 is available",
+    body: "Downloading update… 12.3 MB",
+    error: false,
+    buttons: ["Update now"],
+  },
+  {
+    name: "the install step",
+    state: { updateInfo: NEWER, installState: { stage: "install" } },
+    title: "Version 1.2.0 is available",
+    body: "Installing the update and restarting…",
+    error: false,
+    buttons: ["Update now"],
+  },
+];
+
+describe("UpdateBanner", () => {
+  it.each(CASES)("$name", ({ state, form, title, body, error, buttons }) => {
+    renderView(<UpdateBanner {...form} />, state);
+    const banner = screen.getByRole(error ? "alert" : "status");
+    expect(banner.querySelector("strong")?.textContent).toBe(title);
+    expect(banner.querySelector(".banner-body")?.textContent ?? null).toBe(body);
+    expect(Array.from(banner.querySelectorAll("button")).map((b) => b.textContent)).toEqual(buttons);
+  });
+
+  it("is filled where it stands alone and outlined on the home screen", () => {
+    renderView(<UpdateBanner />, { updateInfo: NEWER });
+    expect(screen.getByRole("button", { name: "Update now" }).className).toContain("btn-filled");
+    cleanup();
+    renderView(<UpdateBanner dismissible />, { updateInfo: NEWER });
+    expect(screen.getByRole("button", { name: "Update now" }).className).toContain("btn-outlined");
+  });
+
+  it("runs its operations and refuses the install while another operation or an install runs", async () => {
+    const user = userEvent.setup();
+    const { ops, update } = renderView(<UpdateBanner />, { updateInfo: REQUIRED });
+    await user.click(screen.getByRole("button", { name: "Update now" }));
+    await user.click(screen.getByRole("button", { name: "Go to download" }));
+    await user.click(screen.getByRole("button", { name: "Restore all" }));
+    expect(ops.startInstall).toHaveBeenCalledTimes(1);
+    expect(ops.openPage).toHaveBeenCalledWith("update");
+    expect(ops.setDialog).toHaveBeenCalledWith("all");
+    update({ working: true });
+    expect((screen.getByRole("button", { name: "Update now" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Restore all" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Go to download" }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("dismisses with Later", async () => {
+    const { ops } = renderView(<UpdateBanner dismissible />, { updateInfo: NEWER });
+    await userEvent.setup().click(screen.getByRole("button", { name: "Later" }));
+    expect(ops.dismissUpdate).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("progressAmount", () => {
+  it.each([
+    ["en", 12_345_678, null, "12.3 MB"],
+    ["en", 12_345_678, 0, "12.3 MB"],
+    ["en", 30, 20, "100%"],
+    ["en", 1, 3, "33%"],
+    ["de", 12_345_678, null, "12,3 MB"],
+    ["fr", 1, 2, "50 %"],
+  ])("%s %d of %s reads %s", (lang, downloaded, total, want) => {
+    expect(progressAmount(lang, downloaded, total).replace(/\u202f|\u00a0/g, " ")).toBe(want);
+  });
+});

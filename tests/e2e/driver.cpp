@@ -209,6 +209,86 @@ CallResult AppUnderTest::call(const std::string& command, const Json& args) {
   return CallResult{r.at("ok").get<bool>(), r.at("value")};
 }
 
+namespace {
+
+const char* const kElementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+Json locator(const std::string& selector) {
+  return selector.starts_with("/") ? Json{{"using", "xpath"}, {"value", selector}}
+                                   : Json{{"using", "css selector"}, {"value", selector}};
+}
+
+// An XPath text literal for any text (XPath 1.0 has no escapes: quotes are joined by concat).
+std::string xpath_literal(const std::string& text) {
+  if (text.find('\'') == std::string::npos) return "'" + text + "'";
+  std::string out = "concat(";
+  size_t start = 0;
+  for (size_t q; (q = text.find('\'', start)) != std::string::npos; start = q + 1)
+    out += "'" + text.substr(start, q - start) + "', \"'\", ";
+  return out + "'" + text.substr(start) + "')";
+}
+
+}  // namespace
+
+std::string AppUnderTest::find(const std::string& selector, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string last;
+  for (;;) {
+    try {
+      Json found = request("POST", "/session/" + session_ + "/elements", locator(selector))["value"];
+      for (const auto& el : found) {
+        const std::string id = el.at(kElementKey).get<std::string>();
+        if (request("GET", "/session/" + session_ + "/element/" + id + "/displayed")["value"] == Json(true)) return id;
+      }
+    } catch (const std::exception& e) {
+      last = e.what();
+    }
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("no shown element " + selector + (last.empty() ? "" : ": " + last));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void AppUnderTest::click(const std::string& selector) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    const std::string id = find(selector);
+    if (request("GET", "/session/" + session_ + "/element/" + id + "/enabled")["value"] == Json(true)) {
+      request("POST", "/session/" + session_ + "/element/" + id + "/click", Json::object());
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("element stays disabled: " + selector);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void AppUnderTest::click_button(const std::string& label) {
+  const std::string l = xpath_literal(label);
+  click("//button[not(@disabled)][normalize-space(.)=" + l + " or @aria-label=" + l + "]");
+}
+
+void AppUnderTest::type(const std::string& selector, const std::string& text) {
+  const std::string id = find(selector);
+  request("POST", "/session/" + session_ + "/element/" + id + "/value", {{"text", text}});
+}
+
+void AppUnderTest::press(const std::string& key) {
+  Json actions = {{"actions",
+                   {{{"type", "key"},
+                     {"id", "keyboard"},
+                     {"actions", {{{"type", "keyDown"}, {"value", key}}, {{"type", "keyUp"}, {"value", key}}}}}}}};
+  request("POST", "/session/" + session_ + "/actions", actions);
+}
+
+std::string AppUnderTest::screenshot_png() {
+  const std::string b64 = request("GET", "/session/" + session_ + "/screenshot")["value"].get<std::string>();
+  gsize len = 0;
+  guchar* bytes = g_base64_decode(b64.c_str(), &len);
+  std::string out(reinterpret_cast<const char*>(bytes), len);
+  g_free(bytes);
+  return out;
+}
+
 bool AppUnderTest::wait_until(const std::string& script, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {

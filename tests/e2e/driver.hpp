@@ -43,6 +43,10 @@ std::map<std::string, std::string> app_environment(const std::filesystem::path& 
 
 std::string unique_instance_id();
 
+inline const std::string kEscape = "\uE00C";
+inline const std::string kTab = "\uE004";
+inline const std::string kEnter = "\uE007";
+
 // The outcome of a command called from the page: a reply or a rejection.
 struct CallResult {
   bool ok = false;
@@ -70,6 +74,20 @@ class AppUnderTest {
 
   // Calls a command through the page's bridge, exactly as the page does.
   CallResult call(const std::string& command, const Json& args = Json::object());
+
+  // Input as a person gives it, through WebDriver's real pointer and keyboard events. An
+  // element is named by a CSS selector, or by an XPath when it starts with "/"; each waits
+  // until the element exists and is shown (and, for a click, enabled), else throws.
+  std::string find(const std::string& selector, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  void click(const std::string& selector);
+  // Clicks the enabled button whose visible text (or accessible label) is exactly this.
+  void click_button(const std::string& label);
+  void type(const std::string& selector, const std::string& text);
+  // One key pressed and released on the focused element: a WebDriver key such as
+  // kEscape, or one character.
+  void press(const std::string& key);
+  // The window's page as PNG bytes.
+  std::string screenshot_png();
 
   // Waits until the page has its bridge and the first screen's boot answer.
   void wait_for_page();

@@ -1,0 +1,53 @@
+// What the page's window tests share: a home with the tools a person has, the service the
+// page's road meets, and the checks run on whatever the window shows (axe-core, the
+// layout, screenshots as test artifacts).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/driver.hpp"
+#include "support/fake_service.hpp"
+
+namespace vc::e2e {
+
+// Executables on the search path, application bundles, and configuration files edited by
+// hand (comments, settings of the user's own) for Claude Code, Codex, OpenCode, Gemini
+// CLI, Kimi Code, Claude Desktop, Cherry Studio and DeepSeek Harness.
+void write_tool_home(const std::filesystem::path& home);
+
+struct ServiceScript {
+  // The balance the billing endpoints add up to (limit less usage), in US dollars.
+  double balance = 42.5;
+  std::vector<std::string> models = {"claude-sonnet-4-5", "claude-opus-4-1", "claude-haiku-4-5", "gpt-5",
+                                     "gpt-5-codex",       "deepseek-chat",   "kimi-k2-turbo",    "gemini-2.5-pro",
+                                     "text-embedding-3-small"};
+  std::string upload_code = "DX-7Q2K";
+};
+
+// Models, billing, the connection test, the log upload, reports, usage events and the
+// rules, as the service answers a key it accepts.
+void route_service(test::FakeService& service, const ServiceScript& script = {});
+
+// The environment of one launch: the app environment plus the look (second brand, dark
+// system appearance).
+std::map<std::string, std::string> look_environment(const std::filesystem::path& home, const std::string& origin,
+                                                    bool second_brand, bool dark_system);
+
+// axe-core run inside the window on the document as shown: the serious and critical
+// violations, one text each (rule, impact, first targets).
+std::vector<std::string> axe_violations(AppUnderTest& app);
+
+// Every shown element whose content is wider or taller than its box (outside scrolling
+// boxes), and every element that reaches past the window's sides.
+std::vector<std::string> layout_problems(AppUnderTest& app);
+
+// Writes the window as PNG to the artifacts folder; answers the file.
+std::filesystem::path save_screenshot(AppUnderTest& app, const std::string& name);
+std::filesystem::path artifacts_dir();
+
+// Waits until nothing moves: no pending animation frame changes the layout (two frames).
+void settle(AppUnderTest& app);
+
+}  // namespace vc::e2e

@@ -65,8 +65,10 @@ describe("DiagnosticsUpload", () => {
     expect((screen.getByRole("button", { name: "Cancel" }) as HTMLButtonElement).disabled).toBe(true);
     await user.keyboard("{Escape}");
     expect(screen.getByRole("dialog")).toBeTruthy();
-    await act(async () => d.resolve("ab12"));
+    await act(async () => d.resolve("DX-7Q2K"));
     expect(screen.getByRole("dialog").textContent).toContain(t("diagUploaded"));
+    // The code the user quotes to support.
+    expect(screen.getByRole("dialog").querySelector("code")?.textContent).toBe("DX-7Q2K");
     await user.click(screen.getByRole("button", { name: "Got it" }));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(screen.getAllByRole("button", { name: "Upload diagnostic logs" })).toHaveLength(2);

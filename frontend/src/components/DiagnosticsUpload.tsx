@@ -14,7 +14,8 @@ export const UPLOAD_FAIL_MESSAGES: Record<UploadFail, TextKey> = {
   server: "diagServer",
 };
 
-export type UploadState = null | "confirm" | "uploading" | "done" | { failed: UploadFail };
+// Done holds the code the service gave the upload, which the user quotes to support.
+export type UploadState = null | "confirm" | "uploading" | { done: string } | { failed: UploadFail };
 
 function uploadFail(reason: unknown): UploadFail {
   return reason === "net" || reason === "tooMany" || reason === "tooLarge" ? reason : "server";
@@ -41,7 +42,7 @@ export function useDiagnosticsUpload(t: Translator, upload: () => Promise<unknow
     if (current.current !== "confirm") return;
     set("uploading");
     upload().then(
-      () => set("done"),
+      (code: unknown) => set({ done: typeof code === "string" ? code : "" }),
       (reason: unknown) => set({ failed: uploadFail(reason) }),
     );
   };
@@ -89,7 +90,14 @@ export function useDiagnosticsUpload(t: Translator, upload: () => Promise<unknow
           </Button>
         }
       >
-        {state === "done" ? <p>{t("diagUploaded")}</p> : <p role="alert">{t(UPLOAD_FAIL_MESSAGES[state.failed])}</p>}
+        {"done" in state ? (
+          <>
+            <p>{t("diagUploaded")}</p>
+            {state.done ? <code className="upload-code">{state.done}</code> : null}
+          </>
+        ) : (
+          <p role="alert">{t(UPLOAD_FAIL_MESSAGES[state.failed])}</p>
+        )}
       </ModalDialog>
     );
   }

@@ -29,7 +29,7 @@ const flush = () => act(async () => {});
 
 describe("CrashBoundary", () => {
   it("replaces the page with the crash screen, reports once, and offers restart and upload", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(
       <CrashBoundary>
         <Fragile />
@@ -65,7 +65,7 @@ describe("CrashBoundary", () => {
 
   it("speaks the language chosen at start and keeps the default brand words", async () => {
     localStorage.setItem("lang", "de");
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(
       <CrashBoundary>
         <Fragile />

@@ -32,7 +32,7 @@ function Host({ upload }: { upload: () => Promise<unknown> }) {
 }
 
 async function openAndConfirm(upload: () => Promise<unknown>) {
-  const user = userEvent.setup();
+  const user = userEvent.setup({ delay: null });
   render(<Host upload={upload} />);
   await user.click(screen.getAllByRole("button", { name: "Upload diagnostic logs" })[0]);
   expect(screen.getByRole("dialog", { name: "Upload diagnostic logs" }).textContent).toContain(t("diagConsent"));
@@ -42,7 +42,7 @@ async function openAndConfirm(upload: () => Promise<unknown>) {
 
 describe("DiagnosticsUpload", () => {
   it("asks for consent and closes on Cancel and on Escape without uploading", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     let calls = 0;
     render(<Host upload={() => (calls++, Promise.resolve("x"))} />);
     for (const close of [() => user.click(screen.getByRole("button", { name: "Cancel" })), () => user.keyboard("{Escape}")]) {

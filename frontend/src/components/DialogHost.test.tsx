@@ -90,7 +90,7 @@ describe("DialogHost", () => {
   });
 
   it("the connect dialog's confirm waits for a model and connects with it", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, update } = renderView(<DialogHost />, { ...BASE, dialog: "connect", selectedTool: "cc", connectModel: "" });
     const confirm = screen.getByRole("button", { name: "Connect" }) as HTMLButtonElement;
     expect(confirm.disabled).toBe(true);
@@ -107,7 +107,7 @@ describe("DialogHost", () => {
     ["Escape", (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}")],
     ["Cancel", (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Cancel" }))],
   ])("%s in the key dialog cancels the key check", async (_, close) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops } = renderView(<DialogHost />, { ...BASE, dialog: "key", keyInput: "vc-new" });
     expect(document.activeElement).toBe(screen.getByLabelText("API key"));
     await close(user);
@@ -116,7 +116,7 @@ describe("DialogHost", () => {
   });
 
   it("the key dialog submits a key, not a blank field, and says when it checks", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, update } = renderView(<DialogHost />, { ...BASE, dialog: "key", keyInput: "  " });
     await user.keyboard("{Enter}");
     expect(ops.submitKey).toBeUndefined();
@@ -138,7 +138,7 @@ describe("DialogHost", () => {
     ["all", "Restore all", false],
   ] as const)("the %s dialog runs its flow and holds its confirm while it runs", async (dialog, label, remove) => {
     const { ops, update } = renderView(<DialogHost />, { ...BASE, dialog });
-    await userEvent.setup().click(screen.getByRole("button", { name: label }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: label }));
     expect(ops.restoreAllOrRemoveKey).toHaveBeenCalledWith(remove);
     update({ working: true });
     expect((screen.getByRole("button", { name: label }) as HTMLButtonElement).disabled).toBe(true);
@@ -148,7 +148,7 @@ describe("DialogHost", () => {
     ["ds", "https://api.vellumcrest.ai/v1"],
     ["ag", "https://api.vellumcrest.ai"],
   ])("the guide of %s copies %s and says so", async (selectedTool, address) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const writeText = vi.spyOn(navigator.clipboard, "writeText");
     const { ops } = renderView(<DialogHost />, { ...BASE, dialog: "guide", selectedTool });
     expect(screen.getByRole("dialog").querySelector("code")?.textContent).toBe(address);
@@ -161,7 +161,7 @@ describe("DialogHost", () => {
   });
 
   it("a refused copy says nothing", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     vi.spyOn(navigator.clipboard, "writeText").mockRejectedValue(new Error("denied"));
     const { ops } = renderView(<DialogHost />, { ...BASE, dialog: "guide", selectedTool: "ag" });
     await user.click(screen.getByRole("button", { name: "Copy" }));
@@ -178,7 +178,7 @@ describe("DialogHost", () => {
     ["Got it", (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Got it" }))],
     ["Escape", (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}")],
   ])("%s in the restore-failure dialog empties the failures and closes", async (_, close) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops } = renderView(<DialogHost />, {
       ...BASE,
       dialog: "removeFail",

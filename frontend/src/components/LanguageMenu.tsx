@@ -15,6 +15,8 @@ export function LanguageMenu({ lang, label, onSelect, fullName = false }: Langua
   const wrapper = useRef<HTMLDivElement>(null);
   const toggle = useRef<HTMLButtonElement>(null);
   const menuId = useId();
+  const labelId = useId();
+  const valueId = useId();
 
   useEffect(() => {
     if (!open) return;
@@ -42,19 +44,27 @@ export function LanguageMenu({ lang, label, onSelect, fullName = false }: Langua
       <Button
         ref={toggle}
         kind={fullName ? "outlined" : "text"}
-        aria-label={label}
+        aria-labelledby={`${labelId} ${valueId}`}
         aria-expanded={open}
         aria-controls={menuId}
         onClick={() => setOpen(!open)}
       >
         <Icon name="globe" />
+        {/* Named by the label and what it shows, so the visible text is part of its name. */}
+        <span className="sr-only" id={labelId}>
+          {label}
+        </span>
         {fullName ? (
           <>
-            <span lang={current?.code}>{current?.name ?? lang}</span>
+            <span id={valueId} lang={current?.code}>
+              {current?.name ?? lang}
+            </span>
             <Icon name="down" />
           </>
         ) : (
-          <span className="language-code">{lang.slice(0, 2).toUpperCase()}</span>
+          <span id={valueId} className="language-code">
+            {lang.slice(0, 2).toUpperCase()}
+          </span>
         )}
       </Button>
       <div className="menu" id={menuId} role="group" aria-label={label} hidden={!open}>

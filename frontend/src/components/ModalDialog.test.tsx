@@ -33,7 +33,7 @@ function Host({ onClose }: { onClose?: () => void }) {
 
 describe("ModalDialog", () => {
   it("is named by its heading and takes the focus on its first control", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host />);
     await user.click(screen.getByText("Open"));
     const dialog = screen.getByRole("dialog", { name: "Restore settings?" });
@@ -42,7 +42,7 @@ describe("ModalDialog", () => {
   });
 
   it("keeps Tab and Shift+Tab inside, skipping disabled controls", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host />);
     await user.click(screen.getByText("Open"));
     const order: string[] = [];
@@ -58,7 +58,7 @@ describe("ModalDialog", () => {
   });
 
   it("asks its owner on Escape and closes only when the owner agrees", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const refuse = vi.fn();
     render(<Host onClose={refuse} />);
     await user.click(screen.getByText("Open"));
@@ -68,7 +68,7 @@ describe("ModalDialog", () => {
   });
 
   it("gives the focus back to the control that opened it", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host />);
     const opener = screen.getByText("Open");
     await user.click(opener);

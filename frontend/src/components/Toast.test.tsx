@@ -27,7 +27,7 @@ describe("Toast", () => {
       "Can’t access the system’s password storage. Allow Vellumcrest to access it, then retry.",
     );
     expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual(["Upload diagnostic logs", "Got it"]);
-    await userEvent.setup().click(screen.getByRole("button", { name: "Got it" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Got it" }));
     expect(ops.setToast).toHaveBeenCalledWith("");
   });
 });

@@ -140,7 +140,7 @@ describe("ToolStatusBanner", () => {
   ])("Retry of a file problem $name", async ({ connected, fromError, reopens }) => {
     const subject = fromError ? tool("gm", { connected }) : tool("gm", { connected, flag: "race", detail: "~/.gemini/.env" });
     const { ops } = renderView(<ToolStatusBanner tool={subject} />, { lastError: fromError ? permProblem : null });
-    await userEvent.setup().click(screen.getByRole("button", { name: "Retry" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Retry" }));
     expect(ops.clearLastError).toHaveBeenCalledTimes(1);
     expect(ops.refreshTools).toHaveBeenCalledTimes(1);
     expect(ops.openConnectDialog?.mock.calls ?? []).toEqual(reopens ? [["gm"]] : []);
@@ -149,7 +149,7 @@ describe("ToolStatusBanner", () => {
   it("Update models reconnects with the tool's model and is held while models failed", async () => {
     const subject = tool("cc", { connected: true, outdated: true, model: "claude-a" });
     const { ops, update } = renderView(<ToolStatusBanner tool={subject} />);
-    await userEvent.setup().click(screen.getByRole("button", { name: "Update models" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Update models" }));
     expect(ops.connectTool).toHaveBeenCalledWith("cc", "claude-a", "updated");
     update({ modelsError: "net" });
     expect((screen.getByRole("button", { name: "Update models" }) as HTMLButtonElement).disabled).toBe(true);
@@ -180,7 +180,7 @@ describe("TestResultRow", () => {
   });
 
   it("runs the test again with the tool's model, and opens the top-up page", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, update } = renderView(<TestResultRow tool={tool("cc", { connected: true })} />, { testState: "net" });
     await user.click(screen.getByRole("button", { name: "Retry" }));
     expect(ops.testConnection).toHaveBeenCalledWith("cc", "");

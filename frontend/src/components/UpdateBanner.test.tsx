@@ -134,7 +134,7 @@ describe("UpdateBanner", () => {
   });
 
   it("runs its operations and refuses the install while another operation or an install runs", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, update } = renderView(<UpdateBanner />, { updateInfo: REQUIRED });
     await user.click(screen.getByRole("button", { name: "Update now" }));
     await user.click(screen.getByRole("button", { name: "Go to download" }));
@@ -150,7 +150,7 @@ describe("UpdateBanner", () => {
 
   it("dismisses with Later", async () => {
     const { ops } = renderView(<UpdateBanner dismissible />, { updateInfo: NEWER });
-    await userEvent.setup().click(screen.getByRole("button", { name: "Later" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Later" }));
     expect(ops.dismissUpdate).toHaveBeenCalledTimes(1);
   });
 });

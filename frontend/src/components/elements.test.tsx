@@ -69,7 +69,7 @@ describe("basic elements", () => {
     render(<ToggleSwitch on label="Codex" onClick={onClick} />);
     const sw = screen.getByRole("switch", { name: "Codex" });
     expect(sw.getAttribute("aria-checked")).toBe("true");
-    await userEvent.setup().click(sw);
+    await userEvent.setup({ delay: null }).click(sw);
     expect(onClick).toHaveBeenCalledTimes(1);
   });
 });
@@ -120,14 +120,14 @@ describe("ModelSelect", () => {
     render(<ModelSelect t={t} models={["claude-a", "claude-b"]} value="claude-a" note="Restart it" onChange={onChange} />);
     const select = screen.getByRole("combobox", { name: "Model" });
     expect(screen.getByText("Restart it").className).toBe("sub");
-    await userEvent.setup().selectOptions(select, "claude-b");
+    await userEvent.setup({ delay: null }).selectOptions(select, "claude-b");
     expect(onChange).toHaveBeenCalledWith("claude-b");
   });
 });
 
 describe("KeyForm", () => {
   it("is a labelled, masked, focused field whose Enter submits without leaving the page", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const onSubmit = vi.fn();
     const onChange = vi.fn();
     render(<KeyForm t={t} value="vc-x" error={null} busy={false} onChange={onChange} onSubmit={onSubmit} />);
@@ -143,7 +143,7 @@ describe("KeyForm", () => {
   });
 
   it("shows and hides the key from a named button", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<KeyForm t={t} value="" error={null} busy={false} onChange={() => {}} onSubmit={() => {}} />);
     await user.click(screen.getByRole("button", { name: "Show" }));
     expect((screen.getByLabelText("API key") as HTMLInputElement).type).toBe("text");
@@ -177,15 +177,15 @@ describe("LanguageMenu", () => {
     ["en", "EN"],
   ])("the compact button of %s reads %s", (lang, code) => {
     render(<LanguageMenu lang={lang} label="Language" onSelect={() => {}} />);
-    expect(screen.getByRole("button", { name: "Language" }).textContent).toBe(code);
+    const toggle = screen.getByRole("button", { name: `Language ${code}` });
+    expect(toggle.querySelector(".language-code")?.textContent).toBe(code);
   });
 
   it("opens, marks the current language and closes on a choice with the focus on its toggle", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const onSelect = vi.fn();
     render(<LanguageMenu fullName lang="de" label="Language" onSelect={onSelect} />);
-    const toggle = screen.getByRole("button", { name: "Language" });
-    expect(toggle.textContent).toBe("Deutsch");
+    const toggle = screen.getByRole("button", { name: "Language Deutsch" });
     expect(toggle.getAttribute("aria-expanded")).toBe("false");
     await user.click(toggle);
     expect(toggle.getAttribute("aria-expanded")).toBe("true");
@@ -204,14 +204,14 @@ describe("LanguageMenu", () => {
   });
 
   it("closes on Escape and on a click outside", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(
       <>
         <LanguageMenu lang="en" label="Language" onSelect={() => {}} />
         <p>elsewhere</p>
       </>,
     );
-    const toggle = screen.getByRole("button", { name: "Language" });
+    const toggle = screen.getByRole("button", { name: "Language EN" });
     const menu = () => screen.getByRole("group", { hidden: true });
     await user.click(toggle);
     await user.tab();

@@ -49,7 +49,7 @@ describe("HomeView", () => {
   });
 
   it("runs the row's operations", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops } = renderView(<HomeView />, HOME);
     await user.click(screen.getByRole("switch", { name: "OpenCode" }));
     await user.click(rowOf("OpenCode").querySelector(".chevron")!);
@@ -65,7 +65,7 @@ describe("HomeView", () => {
 
   it("rescans and says so", async () => {
     const { ops } = renderView(<HomeView />, HOME);
-    await userEvent.setup().click(screen.getByRole("button", { name: "Scan again" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Scan again" }));
     expect(ops.refreshAll).toHaveBeenCalledTimes(1);
     expect(ops.setToast).toHaveBeenCalledWith("Scan again ✓");
   });
@@ -171,7 +171,7 @@ describe("AccountBanner", () => {
 
   it("Got it on the failures reveals the unusable-key banner", async () => {
     const { ops, update } = renderView(<AccountBanner />, { modelsByTool: MODELS, failures, modelsError: "expired" });
-    await userEvent.setup().click(screen.getByRole("button", { name: "Got it" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Got it" }));
     expect(ops.clearFailures).toHaveBeenCalledTimes(1);
     update({ failures: [] });
     expect(screen.getByRole("alert").querySelector("strong")?.textContent).toBe("Key no longer works");
@@ -179,7 +179,7 @@ describe("AccountBanner", () => {
 
   it("Retry re-applies the key and is held while an operation runs", async () => {
     const { ops, update } = renderView(<AccountBanner />, { failures });
-    await userEvent.setup().click(screen.getByRole("button", { name: "Retry" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Retry" }));
     expect(ops.retryKeyChange).toHaveBeenCalledTimes(1);
     update({ working: true });
     expect((screen.getByRole("button", { name: "Retry" }) as HTMLButtonElement).disabled).toBe(true);

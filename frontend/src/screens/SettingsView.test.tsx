@@ -22,7 +22,7 @@ describe("SettingsView", () => {
   });
 
   it("picks the language and the appearance", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops } = renderView(<SettingsView />, { ...BASE, theme: "dark" });
     const select = screen.getByRole("combobox", { name: "Language" }) as HTMLSelectElement;
     expect(select.value).toBe("en");
@@ -39,7 +39,7 @@ describe("SettingsView", () => {
   });
 
   it("opens the account and maintenance dialogs and checks for updates", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops } = renderView(<SettingsView />, BASE);
     await user.click(screen.getByRole("button", { name: "Change key" }));
     await user.click(screen.getByRole("button", { name: "Restore all" }));

@@ -18,7 +18,7 @@ const buttons = () => screen.queryAllByRole("button").map((b) => b.textContent);
 
 describe("ToolDetailView", () => {
   it("a tool that is neither installed nor connected offers only the install page, a rescan and the guide", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, container } = show(tool("cd", { installed: false, files: FILES }));
     expect(screen.getByRole("heading", { name: "Claude Desktop" })).toBeTruthy();
     expect(container.querySelector(".status-line")?.textContent).toBe("Not found");
@@ -34,7 +34,7 @@ describe("ToolDetailView", () => {
   });
 
   it("a connected tool shows its model, the test, the changed files and restore", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const subject = tool("cc", { connected: true, model: "claude-sonnet-5", files: FILES });
     const { ops, container } = show(subject);
     expect(container.querySelector(".detail-title .status-line")?.textContent).toBe("Connected");

@@ -11,7 +11,7 @@ const NO_KEY = { ...BOOT, key: null };
 
 describe("WelcomeView", () => {
   it("asks for the key, with the steps and the link to get one", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, container } = renderView(<WelcomeView />, { bootInfo: NO_KEY });
     expect(screen.getByRole("heading", { name: "Welcome to Vellumcrest" })).toBeTruthy();
     expect(screen.getByText("Use Vellumcrest models in your AI coding tools")).toBeTruthy();
@@ -29,7 +29,7 @@ describe("WelcomeView", () => {
   });
 
   it("submits a key from the button and from Enter, never a blank one", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, update } = renderView(<WelcomeView />, { bootInfo: NO_KEY, keyInput: " \t " });
     await user.keyboard("{Enter}");
     expect(ops.submitKey).toBeUndefined();
@@ -43,7 +43,7 @@ describe("WelcomeView", () => {
     const { ops } = renderView(<WelcomeView />, { bootInfo: NO_KEY, keyInput: "vc-key", keyChecking: true });
     expect((screen.getByRole("button", { name: "Checking your key…" }) as HTMLButtonElement).disabled).toBe(true);
     expect(screen.queryByRole("button", { name: "Get one" })).toBeNull();
-    await userEvent.setup().click(screen.getByRole("button", { name: "Cancel" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Cancel" }));
     expect(ops.cancelKey).toHaveBeenCalledTimes(1);
   });
 
@@ -66,11 +66,11 @@ describe("WelcomeView", () => {
 
 describe("TopBar", () => {
   it("on home shows the brand, the balance, the language and settings", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { ops, container } = renderView(<TopBar />, { bootInfo: BOOT, screen: "home", balanceInfo: { amount: 3, currency: "EUR" } });
     expect(container.querySelector(".brand")?.textContent).toBe("Vellumcrest");
     expect(container.querySelector(".balance-value")?.textContent).toBe("Balance €3.00");
-    expect(screen.getByRole("button", { name: "Language" }).textContent).toBe("EN");
+    expect(screen.getByRole("button", { name: "Language EN" })).toBeTruthy();
     await user.click(screen.getByRole("button", { name: "Top up" }));
     await user.click(screen.getByRole("button", { name: "Settings" }));
     expect(ops.openPage).toHaveBeenCalledWith("workspace");
@@ -84,7 +84,7 @@ describe("TopBar", () => {
     const { ops } = renderView(<TopBar />, { bootInfo: BOOT, screen: screenName, selectedTool: "cx" });
     expect(screen.getByRole("heading", { name: title })).toBeTruthy();
     expect(screen.getByRole("button", { name: "Settings" }).getAttribute("aria-current")).toBe(current);
-    await userEvent.setup().click(screen.getByRole("button", { name: "Back" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Back" }));
     expect(ops.navigate).toHaveBeenCalledWith("home");
   });
 

@@ -126,7 +126,7 @@ describe("every control has a name", () => {
 
 describe("Tab reaches every control", () => {
   it.each(SETUPS)("$name", async (setup) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     mount(setup, "en");
     const dialog = document.querySelector("dialog");
     const want = usable(dialog ?? document.body);

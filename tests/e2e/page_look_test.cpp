@@ -4,9 +4,8 @@
 // smallest window without cut or overflowing text.
 #include <gtest/gtest.h>
 
-#include "core/keys/key_store.hpp"
 #include "e2e/page_support.hpp"
-#include "platform/secret/secret_store.hpp"
+#include "e2e/test_keyring.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vc::e2e {
@@ -37,9 +36,9 @@ class PageLook : public ::testing::Test {
   PageLook() {
     route_service(service_);
     write_tool_home(home_.path());
-    (void)secret_delete(keychain_entry());
+    (void)secret_delete(kTestKeyringItem);
   }
-  ~PageLook() override { (void)secret_delete(keychain_entry()); }
+  ~PageLook() override { (void)secret_delete(kTestKeyringItem); }
 
   std::unique_ptr<AppUnderTest> launch(const Look& look) {
     auto app = std::make_unique<AppUnderTest>(look_environment(home_.path(), service_.origin(), look.second_brand,

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 const char* const kFault =
     "const trim = String.prototype.trim;"
     "String.prototype.trim = function () {"
-    "  if (String(this).includes('\\u{1F4A5}')) throw new Error('a view fell over');"
+    "  if (String(this).includes('\\u2620')) throw new Error('a view fell over');"
     "  return trim.call(this);"
     "};"
     "return true;";
@@ -42,7 +42,7 @@ TEST(PageCrashScreen, RenderFailureShowsTheCrashScreenReportsOnceAndOffersItsAct
   app.find(".welcome");
   ASSERT_EQ(app.execute(kFault), Json(true));
 
-  app.type("#key", "vc-\U0001F4A5");
+  app.type("#key", "vc-\u2620");
   app.find("//button[normalize-space(.)='Restart app']");
   EXPECT_EQ(app.execute("return document.querySelectorAll('.welcome, .topbar').length;"), Json(0));
   EXPECT_EQ(app.execute("return document.querySelector('.banner.err strong').textContent;"), Json("Service is busy"));

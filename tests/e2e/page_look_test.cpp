@@ -26,11 +26,6 @@ const std::vector<Look> kLooks = {
     {"fennelgate-dark", true, true},
 };
 
-std::string switch_of(const std::string& tool) { return "button[role=switch][aria-label='" + tool + "']"; }
-std::string name_of(const std::string& tool) {
-  return "//button[contains(@class,'tool-name')][.//span[@class='nm'][normalize-space(.)='" + tool + "']]";
-}
-
 class PageLook : public ::testing::Test {
  protected:
   PageLook() {
@@ -145,7 +140,7 @@ TEST_F(PageLook, EveryLanguageFitsTheSmallestWindow) {
     app->find("dialog[open]");
     check(what, lang);
     app->press(kEscape);
-    ASSERT_TRUE(app->wait_until("return document.querySelector('dialog[open]') === null;"));
+    ASSERT_TRUE(wait_until_no_dialog(*app));
   };
 
   app->find(".welcome");
@@ -160,10 +155,8 @@ TEST_F(PageLook, EveryLanguageFitsTheSmallestWindow) {
     pick(lang);
     check("home", lang);
     check_dialog(switch_of("OpenCode"), "connect dialog", lang);
-    check_dialog("//li[.//span[@class='nm'][.='Cherry Studio']]//button[not(contains(@class,'tool-name'))]",
-                 "import dialog", lang);
-    check_dialog("//li[.//span[@class='nm'][.='DeepSeek Harness']]//button[not(contains(@class,'tool-name'))]",
-                 "guide dialog", lang);
+    check_dialog(row_button_of("Cherry Studio"), "import dialog", lang);
+    check_dialog(row_button_of("DeepSeek Harness"), "guide dialog", lang);
     app->click(name_of("Claude Code"));
     app->find(".detail-title");
     check("detail", lang);

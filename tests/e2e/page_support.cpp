@@ -158,10 +158,45 @@ fs::path save_screenshot(AppUnderTest& app, const std::string& name) {
   return file;
 }
 
+std::string switch_of(const std::string& label) { return "button[role=switch][aria-label='" + label + "']"; }
+
+std::string name_of(const std::string& tool) {
+  return "//button[contains(@class,'tool-name')][.//span[@class='nm'][normalize-space(.)='" + tool + "']]";
+}
+
+std::string row_button_of(const std::string& tool) {
+  return "//li[.//span[@class='nm'][normalize-space(.)='" + tool +
+         "']]/button[not(contains(@class,'tool-name'))][not(@role='switch')]";
+}
+
+bool wait_for_notice(AppUnderTest& app, const std::string& text) {
+  return app.wait_until("const t = document.getElementById('toast');"
+                        "return !!t && t.classList.contains('show') && t.textContent.includes(" +
+                        Json(text).dump() + ");");
+}
+
+bool wait_until_no_dialog(AppUnderTest& app) {
+  return app.wait_until("return document.querySelector('dialog[open]') === null;");
+}
+
+void register_link_recorder(const fs::path& home, const std::string& scheme, const fs::path& recorded) {
+  const fs::path program = home / "bin" / ("record-" + scheme);
+  put(program, "#!/bin/sh\nprintf '%s' \"$1\" > '" + recorded.string() + ".tmp' && mv '" + recorded.string() +
+                   ".tmp' '" + recorded.string() + "'\n");
+  fs::permissions(program, fs::perms(0755));
+  const std::string entry = "vc-" + scheme + "-recorder.desktop";
+  put(home / ".local/share/applications" / entry,
+      "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\nExec=" + program.string() +
+          " %u\nMimeType=x-scheme-handler/" + scheme + ";\n");
+  put(home / ".local/share/applications/mimeinfo.cache",
+      "[MIME Cache]\nx-scheme-handler/" + scheme + "=" + entry + ";\n");
+}
+
 void settle(AppUnderTest& app) {
   app.execute_async(
       "const done = arguments[arguments.length - 1];"
-      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+      "document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() =>"
+      "  setTimeout(() => done(true), 250))));");
 }
 
 }  // namespace vc::e2e

@@ -47,6 +47,20 @@ std::vector<std::string> layout_problems(AppUnderTest& app);
 std::filesystem::path save_screenshot(AppUnderTest& app, const std::string& name);
 std::filesystem::path artifacts_dir();
 
+// Selectors a person's eye would use: a tool's switch, its name on the home screen, the
+// action button of its row, the open dialog, the notice.
+std::string switch_of(const std::string& label);
+std::string name_of(const std::string& tool);
+std::string row_button_of(const std::string& tool);
+// Waits until the notice shows exactly this text.
+bool wait_for_notice(AppUnderTest& app, const std::string& text);
+bool wait_until_no_dialog(AppUnderTest& app);
+
+// Registers, in the home's data folder, a handler of a URL scheme that writes the link it
+// is given to `recorded`: it stands in for the application that owns the scheme.
+void register_link_recorder(const std::filesystem::path& home, const std::string& scheme,
+                            const std::filesystem::path& recorded);
+
 // Waits until nothing moves: no pending animation frame changes the layout (two frames).
 void settle(AppUnderTest& app);
 

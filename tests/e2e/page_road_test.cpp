@@ -1,0 +1,334 @@
+// The user's road in the real window, driven only as a person drives it (clicks, typing,
+// Escape), against the real back end, the real keyring and the loopback service, on a
+// throw-away home with the tools' own files: key, tools, connect, test, restore with kept
+// changes, restore all, key change and removal; the import and guide tools; a file
+// problem with the diagnostics upload; and input no person should send.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "e2e/page_support.hpp"
+#include "e2e/test_keyring.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vc::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKey = "vc-RoadKey0123456789abcdefghijklmnopqr";
+const std::string kNewKey = "vc-RoadKeyNew9876543210zyxwvutsrqponm";
+
+Json read_jsonc(const fs::path& file) {
+  return Json::parse(test::read_file(file), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+}
+
+bool wait_for(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+std::optional<std::string> stored_key() {
+  auto read = secret_read(kTestKeyringItem);
+  return read ? *read : std::nullopt;
+}
+
+class PageRoad : public ::testing::Test {
+ protected:
+  PageRoad() {
+    (void)secret_delete(kTestKeyringItem);
+    write_tool_home(home());
+  }
+  ~PageRoad() override { (void)secret_delete(kTestKeyringItem); }
+
+  const fs::path& home() const { return home_.path(); }
+
+  std::unique_ptr<AppUnderTest> launch(const ServiceScript& script = {},
+                                       const std::map<std::string, std::string>& extra = {}) {
+    route_service(service_, script);
+    auto env = look_environment(home(), service_.origin(), false, false);
+    for (const auto& [k, v] : extra) env[k] = v;
+    auto app = std::make_unique<AppUnderTest>(env);
+    app->wait_for_page();
+    return app;
+  }
+
+  static void paste_key(AppUnderTest& app, const std::string& key) {
+    app.find(".welcome");
+    app.type("#key", key);
+    app.click_button("Continue");
+    app.find(".topbar");
+    app.find(".tool-row");
+  }
+
+  // The tool's switch on the detail screen, the model chosen in the connect dialog, Connect.
+  static void connect_from_detail(AppUnderTest& app, const std::string& tool, const std::string& model) {
+    app.click(name_of(tool));
+    app.find(".detail-title");
+    app.click(switch_of("Use Vellumcrest"));
+    app.find("dialog[open] select");
+    app.click("dialog[open] select option[value='" + model + "']");
+    app.click_button("Connect");
+    ASSERT_TRUE(app.wait_until("const b = document.querySelector('.detail .banner');"
+                               "return !!b && b.textContent.startsWith('Connected. Restart ');"))
+        << tool;
+  }
+
+  static void go_home(AppUnderTest& app) {
+    app.click_button("Back");
+    app.find(".home-title");
+  }
+
+  std::size_t requests_to(const std::string& path) const {
+    std::size_t n = 0;
+    for (const auto& r : service_.requests())
+      if (r.target == path) ++n;
+    return n;
+  }
+
+  test::FakeService service_;
+  test::TempDir home_;
+};
+
+TEST_F(PageRoad, KeyToolsConnectTestRestoreRestoreAllChangeKeyAndRemove) {
+  const fs::path claude = home() / ".claude/settings.json";
+  const fs::path codex = home() / ".codex/config.toml";
+  const std::string claude_before = test::read_file(claude);
+  const std::string codex_before = test::read_file(codex);
+  auto app = launch();
+
+  // Welcome → home with the tools found on this machine and the balance.
+  paste_key(*app, kKey);
+  EXPECT_EQ(stored_key(), kKey);
+  ASSERT_TRUE(app->wait_until("return document.querySelector('.balance-value .mono').textContent === '$42.50';"));
+  const Json groups = app->execute(
+      "return [...document.querySelectorAll('.page section')].map((s) =>"
+      "  [s.querySelector('.lab').textContent, [...s.querySelectorAll('.nm, .chip-name')].map((n) => n.textContent)]);");
+  EXPECT_EQ(groups, Json::parse(R"([
+    ["Ready to connect", ["Claude Code", "Codex", "OpenCode", "Claude Desktop", "Kimi Code", "Gemini CLI"]],
+    ["Import or follow a guide", ["Cherry Studio", "DeepSeek Harness"]],
+    ["Not installed", ["Antigravity"]]])"));
+
+  // Open a tool, pick a model, connect: its file now points at the service, with the
+  // user's own comment and settings kept.
+  connect_from_detail(*app, "Claude Code", "claude-opus-4-1");
+  Json settings = read_jsonc(claude);
+  EXPECT_EQ(settings["env"]["ANTHROPIC_BASE_URL"], service_.origin());
+  EXPECT_EQ(settings["env"]["ANTHROPIC_AUTH_TOKEN"], kKey);
+  EXPECT_EQ(settings["env"]["ANTHROPIC_MODEL"], "claude-opus-4-1");
+  EXPECT_EQ(settings["theme"], "dark");
+  EXPECT_NE(test::read_file(claude).find("// Mine: keep the tests allowed"), std::string::npos);
+  EXPECT_EQ(app->execute("return document.querySelector('.detail-title .status-line').textContent;"),
+            Json("Connected"));
+
+  // Test the connection.
+  app->click_button("Run test");
+  ASSERT_TRUE(app->wait_until("const r = document.querySelector('.result');"
+                              "return !!r && r.textContent.startsWith('Connection works');"));
+  EXPECT_EQ(requests_to("/v1/messages"), 1u);
+  save_screenshot(*app, "road-tested");
+
+  // The user changes a setting the app wrote; restoring keeps that change and says so.
+  {
+    std::string text = test::read_file(claude);
+    const std::string from = "\"ANTHROPIC_MODEL\": \"claude-opus-4-1\"";
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), "\"ANTHROPIC_MODEL\": \"claude-haiku-4-5\"");
+    test::write_file(claude, text);
+  }
+  app->click_button("Restore original settings");
+  app->find("dialog[open]");
+  app->click("//dialog[@open]//button[normalize-space(.)='Restore original settings']");
+  app->find("//dialog[@open][.//h2[starts-with(normalize-space(.), 'Restored. Kept 1 of your changes')]]");
+  save_screenshot(*app, "road-kept");
+  app->click_button("Got it");
+  ASSERT_TRUE(wait_until_no_dialog(*app));
+  settings = read_jsonc(claude);
+  EXPECT_EQ(settings["env"]["ANTHROPIC_MODEL"], "claude-haiku-4-5");
+  EXPECT_FALSE(settings["env"].contains("ANTHROPIC_BASE_URL"));
+  go_home(*app);
+
+  // Two tools connected, then everything restored from the settings screen.
+  app->click(switch_of("Codex"));
+  app->find("dialog[open] select");
+  app->click_button("Connect");
+  ASSERT_TRUE(app->wait_until("return !!document.querySelector('.detail .banner');"));
+  EXPECT_NE(test::read_file(codex), codex_before);
+  go_home(*app);
+  connect_from_detail(*app, "Claude Code", "claude-sonnet-4-5");
+  app->click_button("Settings");
+  app->click_button("Restore all");
+  app->find("dialog[open]");
+  app->click("//dialog[@open]//button[normalize-space(.)='Restore all']");
+  ASSERT_TRUE(wait_for_notice(*app, "Restore all ✓"));
+  EXPECT_EQ(test::read_file(codex), codex_before);
+  EXPECT_FALSE(read_jsonc(claude)["env"].contains("ANTHROPIC_BASE_URL"));
+  app->press(kEscape);  // a kept-changes dialog, if the restore left the earlier edit in place
+  wait_until_no_dialog(*app);
+
+  // A new key: the connected tool takes it, the keyring holds it.
+  app->click_button("Back");
+  connect_from_detail(*app, "Claude Code", "claude-sonnet-4-5");
+  app->click_button("Settings");
+  app->click_button("Change key");
+  app->find("dialog[open] #key");
+  app->type("#key", kNewKey);
+  app->click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  ASSERT_TRUE(wait_for_notice(*app, "Change key ✓"));
+  EXPECT_EQ(stored_key(), kNewKey);
+  EXPECT_EQ(read_jsonc(claude)["env"]["ANTHROPIC_AUTH_TOKEN"], kNewKey);
+
+  // Removing the key restores every tool and goes back to the welcome screen.
+  app->click_button("Remove API key from this computer");
+  app->click("//dialog[@open]//button[normalize-space(.)='Remove key']");
+  app->find(".welcome");
+  EXPECT_EQ(stored_key(), std::nullopt);
+  EXPECT_FALSE(read_jsonc(claude)["env"].contains("ANTHROPIC_BASE_URL"));
+  EXPECT_NE(test::read_file(claude).find("// Mine: keep the tests allowed"), std::string::npos);
+  (void)claude_before;
+}
+
+TEST_F(PageRoad, ImportToolAndGuideTool) {
+  const fs::path recorded = home() / "cherry-link.txt";
+  register_link_recorder(home(), "cherrystudio", recorded);
+  auto app = launch();
+  paste_key(*app, kKey);
+
+  // Cherry Studio takes the key through its own import link.
+  app->click(row_button_of("Cherry Studio"));
+  app->find("//dialog[@open][.//h2[normalize-space(.)='Import into Cherry Studio']]");
+  app->click("//dialog[@open]//button[normalize-space(.)='Import']");
+  ASSERT_TRUE(wait_for_notice(*app, "Sent to Cherry Studio. Confirm in its window"));
+  ASSERT_TRUE(wait_for([&] { return fs::exists(recorded); }));
+  EXPECT_TRUE(test::read_file(recorded).starts_with("cherrystudio://providers/api-keys?"));
+
+  // DeepSeek Harness gets a guide with the address to type in, and a copy button.
+  app->click(row_button_of("DeepSeek Harness"));
+  app->find("//dialog[@open][.//h2[normalize-space(.)='Use Vellumcrest in DeepSeek Harness']]");
+  EXPECT_EQ(app->execute("return document.querySelector('dialog[open] code').textContent;"),
+            Json(service_.origin() + "/v1"));
+  app->click_button("Copy");
+  EXPECT_TRUE(wait_for_notice(*app, "Copied"));
+  save_screenshot(*app, "road-guide");
+  app->press(kEscape);
+  EXPECT_TRUE(wait_until_no_dialog(*app));
+}
+
+TEST_F(PageRoad, FileProblemOnTheDetailScreenAndTheDiagnosticsUpload) {
+  const fs::path gemini = home() / ".gemini/settings.json";
+  test::write_file(gemini, "{\n  \"ui\": {\n    \"theme\": \"GitHub\",,\n  }\n}\n");
+  auto app = launch();
+  paste_key(*app, kKey);
+
+  // The switch of a tool whose file cannot be read explains why on the detail screen.
+  ASSERT_TRUE(app->wait_until(
+      "return [...document.querySelectorAll('.tool-row')].some((r) => r.textContent.includes('Gemini CLI') &&"
+      "  r.querySelector('.status-error'));"));
+  app->click(switch_of("Gemini CLI"));
+  app->find(".detail .banner.err");
+  const std::string banner = app->execute("return document.querySelector('.detail .banner').textContent;");
+  EXPECT_NE(banner.find("Nothing changed: the settings file can’t be read"), std::string::npos) << banner;
+  EXPECT_NE(banner.find("~/.gemini/settings.json has an error on line 3."), std::string::npos) << banner;
+  save_screenshot(*app, "road-file-problem");
+
+  // The diagnostics: consent first, then the upload and the service's code.
+  app->click("//div[contains(@class,'detail')]//section[contains(@class,'banner')]//button[normalize-space(.)="
+             "'Upload diagnostic logs']");
+  app->find("//dialog[@open][.//h2[normalize-space(.)='Upload diagnostic logs']]");
+  EXPECT_EQ(requests_to("/api/desktop/logs"), 0u);
+  app->click_button("Upload");
+  app->find("//dialog[@open]//code[normalize-space(.)='DX-7Q2K']");
+  EXPECT_EQ(requests_to("/api/desktop/logs"), 1u);
+  save_screenshot(*app, "road-uploaded");
+  app->click_button("Got it");
+  ASSERT_TRUE(wait_until_no_dialog(*app));
+
+  // Fixed by hand, Retry clears the problem and the connect dialog follows.
+  test::write_file(gemini, "{\n  \"ui\": { \"theme\": \"GitHub\" }\n}\n");
+  app->click_button("Retry");
+  ASSERT_TRUE(app->wait_until("return !document.querySelector('.detail .banner.err');"));
+}
+
+TEST_F(PageRoad, InputNoPersonShouldSendLeavesThePageUsable) {
+  const std::string deep(480, 'd');
+  const fs::path claude_dir = home() / ("config-" + deep);
+  test::write_file(claude_dir / "settings.json", "{ not json");
+  ServiceScript script;
+  script.balance = 1e300;
+  auto app = launch(script, {{"CLAUDE_CONFIG_DIR", claude_dir.string()}, {"LANG", "%%garbage..tag@@"},
+                             {"LANGUAGE", "%%garbage..tag@@"}, {"LC_ALL", "%%garbage..tag@@"}});
+  const auto fits = [&](const std::string& where) {
+    settle(*app);
+    EXPECT_EQ(app->execute("return document.documentElement.scrollWidth <= document.documentElement.clientWidth;"),
+              Json(true))
+        << where;
+  };
+  app->set_window_size(720, 540);
+  app->find(".welcome");
+  // A language the system names as garbage: the page speaks English.
+  EXPECT_EQ(app->execute("return document.documentElement.lang;"), Json("en"));
+
+  // A mebibyte pasted into the key field, then right-to-left text typed: refused, usable.
+  app->click("#key");
+  app->execute(
+      "const input = document.getElementById('key');"
+      "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+      "set.call(input, 'vc-' + 'x'.repeat(1 << 20));"
+      "input.dispatchEvent(new Event('input', { bubbles: true }));"
+      "return true;");
+  app->click_button("Continue");
+  app->find(".kerr");
+  fits("a mebibyte of key");
+  app->execute(
+      "const input = document.getElementById('key');"
+      "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+      "set.call(input, '');"
+      "input.dispatchEvent(new Event('input', { bubbles: true }));"
+      "return true;");
+  app->type("#key", "مفتاح שלום \u202Evc-");
+  app->click_button("Continue");
+  app->find(".kerr");
+  fits("right-to-left key");
+  save_screenshot(*app, "bad-input-key");
+
+  // A real key: the balance of 1e300 is cut in the top bar, never past the window.
+  app->execute(
+      "const input = document.getElementById('key');"
+      "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+      "set.call(input, '');"
+      "input.dispatchEvent(new Event('input', { bubbles: true }));"
+      "return true;");
+  paste_key(*app, kKey);
+  ASSERT_TRUE(app->wait_until("return document.querySelector('.balance-value .mono').textContent.length > 300;"));
+  fits("a balance of 1e300");
+  save_screenshot(*app, "bad-input-balance");
+
+  // A 500-character path in a flag banner wraps inside the window.
+  app->click(name_of("Claude Code"));
+  app->find(".detail .banner.err");
+  EXPECT_NE(app->execute("return document.querySelector('.detail .banner').textContent;").get<std::string>().find(deep),
+            std::string::npos);
+  fits("a 500-character path");
+  save_screenshot(*app, "bad-input-path");
+  app->click_button("Settings");
+  app->find(".settings");
+  fits("settings with a balance of 1e300");
+}
+
+TEST_F(PageRoad, ABalanceOfMinusZeroIsZero) {
+  ServiceScript script;
+  script.balance = -0.0;
+  auto app = launch(script);
+  paste_key(*app, kKey);
+  app->find("//section[contains(@class,'banner')][.//strong[normalize-space(.)='Your balance is 0. Top up to call models.']]");
+  EXPECT_EQ(app->execute("return document.querySelector('.balance-value .mono').textContent.includes('-');"),
+            Json(false));
+}
+
+}  // namespace
+}  // namespace vc::e2e

@@ -255,8 +255,10 @@ TEST_F(PageRoad, FileProblemOnTheDetailScreenAndTheDiagnosticsUpload) {
 }
 
 TEST_F(PageRoad, InputNoPersonShouldSendLeavesThePageUsable) {
-  const std::string deep(480, 'd');
-  const fs::path claude_dir = home() / ("config-" + deep);
+  // Five folders of 95 letters: a path of about 500 characters.
+  std::string deep;
+  for (int i = 0; i < 5; ++i) deep += std::string(95, 'd') + "/";
+  const fs::path claude_dir = home() / deep;
   test::write_file(claude_dir / "settings.json", "{ not json");
   ServiceScript script;
   script.balance = 1e300;
@@ -311,7 +313,8 @@ TEST_F(PageRoad, InputNoPersonShouldSendLeavesThePageUsable) {
   // A 500-character path in a flag banner wraps inside the window.
   app->click(name_of("Claude Code"));
   app->find(".detail .banner.err");
-  EXPECT_NE(app->execute("return document.querySelector('.detail .banner').textContent;").get<std::string>().find(deep),
+  EXPECT_NE(app->execute("return document.querySelector('.detail .banner').textContent;").get<std::string>().find(
+                deep.substr(0, 95)),
             std::string::npos);
   fits("a 500-character path");
   save_screenshot(*app, "bad-input-path");

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/doc/document.hpp"
+#include "core/engine/backup.hpp"
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
 #include "core/engine/follow_key.hpp"
@@ -100,10 +101,13 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& 
 Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool) {
   auto record = load_record(dir, tool);
   if (!record) return Unexpected(record.error());
-  if (!*record) return std::vector<std::string>();
-  std::vector<fs::path> written = {record_path(dir, tool)};
-  for (const auto& file : (*record)->files) written.push_back(file.path);
+  // A run killed before its record was written can only have left temporary files
+  // beside the record and the backups.
+  std::vector<fs::path> written = {record_path(dir, tool), backups_dir(dir) / "-"};
+  if (*record)
+    for (const auto& file : (*record)->files) written.push_back(file.path);
   remove_stale_temp_files(written);
+  if (!*record) return std::vector<std::string>();
 
   std::vector<std::string> kept;
   std::vector<PlannedWrite> writes;

@@ -2,7 +2,9 @@
 
 #include "lib/commands/balance.hpp"
 #include "lib/commands/boot.hpp"
+#include "lib/commands/check_key.hpp"
 #include "lib/commands/connect.hpp"
+#include "lib/commands/import_tool.hpp"
 #include "lib/commands/log_ui_error.hpp"
 #include "lib/commands/models.hpp"
 #include "lib/commands/open.hpp"
@@ -33,7 +35,7 @@ const std::vector<CommandEntry>& command_table() {
       {"tools", {}, not_available},
       {"models", {}, cmd_models},
       {"balance", {}, cmd_balance},
-      {"check_key", {text("input")}, not_available},
+      {"check_key", {text("input")}, cmd_check_key},
       {"save_key", {text("input")}, not_available},
       {"retry_key", {}, not_available},
       {"remove_key", {}, not_available},
@@ -41,7 +43,7 @@ const std::vector<CommandEntry>& command_table() {
       {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, cmd_connect},
       {"restore", {text("tool")}, cmd_restore},
       {"restore_all", {}, cmd_restore_all},
-      {"import_tool", {text("tool")}, not_available},
+      {"import_tool", {text("tool")}, cmd_import_tool},
       {"open", {text("page"), text("lang")}, cmd_open},
       {"track", {text("name"), text("anonymous"), text("detail")}, cmd_track},
       {"report", {text("event"), text("kind"), text("code")}, cmd_report},

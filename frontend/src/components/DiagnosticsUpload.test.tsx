@@ -87,7 +87,7 @@ describe("DiagnosticsUpload", () => {
     const user = await openAndConfirm(() => d.promise);
     await act(async () => d.reject(reason));
     expect(screen.getByRole("alert").textContent).toBe(t(key));
-    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Got it" }));
+    expect(document.activeElement).toBe(screen.getByRole("dialog"));
     await user.keyboard("{Escape}");
     expect(screen.queryByRole("dialog")).toBeNull();
   });

@@ -32,12 +32,14 @@ function Host({ onClose }: { onClose?: () => void }) {
 }
 
 describe("ModalDialog", () => {
-  it("is named by its heading and takes the focus on its first control", async () => {
+  it("is named by its heading and takes the focus; Tab leads to its first control", async () => {
     const user = userEvent.setup({ delay: null });
     render(<Host />);
     await user.click(screen.getByText("Open"));
     const dialog = screen.getByRole("dialog", { name: "Restore settings?" });
     expect(dialog.hasAttribute("open")).toBe(true);
+    expect(document.activeElement).toBe(dialog);
+    await user.tab();
     expect(document.activeElement).toBe(screen.getByLabelText("First field"));
   });
 
@@ -46,6 +48,7 @@ describe("ModalDialog", () => {
     render(<Host />);
     await user.click(screen.getByText("Open"));
     const order: string[] = [];
+    await user.tab();
     for (let i = 0; i < 4; i++) {
       await user.tab();
       order.push((document.activeElement as HTMLElement).textContent || (document.activeElement as HTMLElement).getAttribute("aria-label")!);

@@ -34,7 +34,9 @@ export function ModalDialog({ title, onClose, actions, children }: ModalDialogPr
       if (typeof dialog.showModal === "function") dialog.showModal();
       else dialog.setAttribute("open", "");
     }
-    if (!dialog.contains(document.activeElement)) (focusables(dialog)[0] ?? dialog).focus();
+    // The dialog itself takes the focus (a field inside may take it next): its name is
+    // announced, and no button shows a focus ring it was not tabbed to.
+    dialog.focus();
     // The system's own close request (Escape that reached the dialog unhandled).
     const onCancel = (event: Event) => {
       event.preventDefault();

@@ -1,6 +1,6 @@
 // A throw-away home for status tests: the tools' folders, a system root of its own for
 // managed configuration, the data folder, and connects made the way the engine makes
-// them (plan applied through the document layer, file written, change record written).
+// them (recorded_connect).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,14 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/doc/document.hpp"
-#include "core/doc/document_paths.hpp"
-#include "core/engine/change_record.hpp"
-#include "core/engine/fingerprint.hpp"
 #include "core/rules/rules.hpp"
 #include "core/tools/inspect_tool.hpp"
-#include "core/tools/plan_tool_config.hpp"
 #include "core/tools/tool_catalogue.hpp"
+#include "unit/status/recorded_connect.hpp"
 #include "unit/tools/tool_home.hpp"
 
 namespace vc::test {
@@ -80,31 +76,9 @@ struct StatusHome : ToolHome {
   // Applies the plan a connect would make to the files as they are, writes them and
   // the change record, and answers the record.
   Record connect(std::string_view tool, const std::string& model, std::vector<std::string> usable = {}) const {
-    Record record{std::string(tool), model, {}};
-    for (const auto& plan : plan_tool_config(env, tool, input(model, std::move(usable)))) {
-      std::optional<std::string> before;
-      if (fs::exists(plan.path)) before = read_file(plan.path);
-      auto document = parse_document(plan.format, before);
-      EXPECT_TRUE(document.has_value()) << plan.path;
-      if (!document) return record;
-      FileRecord file{plan.path, plan.format, before.has_value(), std::nullopt, {}, {}};
-      for (const auto& edit : plan.edits) {
-        Field field{edit.path, get_at_path(*document, edit.path).value_or(Json(nullptr)), std::nullopt, {}};
-        if (edit.value) {
-          EXPECT_TRUE(set_at_path(*document, edit.path, *edit.value).has_value());
-          field.ours = fingerprint(*edit.value);
-        } else {
-          remove_at_path(*document, edit.path);
-        }
-        file.fields.push_back(std::move(field));
-      }
-      const std::string after = render_document(*document);
-      write_file(plan.path, after);
-      file.after = sha256_hex(after);
-      record.files.push_back(std::move(file));
-    }
-    EXPECT_TRUE(write_change_record(data, record).has_value());
-    return record;
+    auto record = recorded_connect(env, data, tool, input(model, std::move(usable)));
+    EXPECT_TRUE(record.has_value()) << tool;
+    return record.value_or(Record{});
   }
 };
 

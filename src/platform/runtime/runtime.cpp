@@ -47,18 +47,15 @@ constexpr std::chrono::seconds kIdleLinger{60};
 class Pool {
  public:
   void push(std::function<void()> job) {
-    std::lock_guard lock(m_);
-    jobs_.push_back(std::move(job));
-    if (jobs_.size() <= idle_) {
-      cv_.notify_one();
-      return;
+    {
+      std::lock_guard lock(m_);
+      jobs_.push_back(std::move(job));
+      if (jobs_.size() > idle_) {
+        start_thread();
+        return;
+      }
     }
-    try {
-      std::thread([this] { run(); }).detach();
-      ++threads_;
-    } catch (const std::system_error&) {
-      if (threads_ == 0) fatal("unable to start a worker thread");
-    }
+    cv_.notify_one();
   }
 
   unsigned threads() {
@@ -67,6 +64,16 @@ class Pool {
   }
 
  private:
+  // Called with the lock held.
+  void start_thread() {
+    try {
+      std::thread([this] { run(); }).detach();
+      ++threads_;
+    } catch (const std::system_error&) {
+      if (threads_ == 0) fatal("unable to start a worker thread");
+    }
+  }
+
   void run() {
     std::unique_lock lock(m_);
     for (;;) {

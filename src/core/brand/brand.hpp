@@ -28,6 +28,10 @@ const std::string& key_prefix();
 const std::string& update_feed_url();
 const std::string& update_public_key();
 
+// A PEM file of extra trusted roots for every HTTPS client, so tests can use a throw-away
+// certificate authority. Always empty in the release executable.
+const std::string& test_ca_bundle();
+
 // True only in the test executable: WebDriver may drive the window.
 bool automation_allowed();
 

@@ -10,9 +10,9 @@ namespace {
 
 using test::ServedResponse;
 
-class Updater_ : public test::UpdateWorld {};
+class TheUpdater : public test::UpdateWorld {};
 
-TEST_F(Updater_, OffersOnlyANewerVersion) {
+TEST_F(TheUpdater, OffersOnlyANewerVersion) {
   struct Case {
     const char* feed_version;
     bool offered;
@@ -38,7 +38,7 @@ TEST_F(Updater_, OffersOnlyANewerVersion) {
   EXPECT_FALSE(*none);
 }
 
-TEST_F(Updater_, FeedsThatCannotBeRead) {
+TEST_F(TheUpdater, FeedsThatCannotBeRead) {
   struct Case {
     const char* name;
     std::string body;
@@ -67,7 +67,7 @@ TEST_F(Updater_, FeedsThatCannotBeRead) {
   }
 }
 
-TEST_F(Updater_, BuildRefusesAFeedThatIsNotHttps) {
+TEST_F(TheUpdater, BuildRefusesAFeedThatIsNotHttps) {
   for (const char* url : {"http://127.0.0.1:9/feed.json", "ftp://127.0.0.1/feed.json", "", "feed.json"}) {
     auto s = source();
     s.config.endpoints = {url};
@@ -80,7 +80,7 @@ TEST_F(Updater_, BuildRefusesAFeedThatIsNotHttps) {
   EXPECT_FALSE(Updater::build(s.config, s.client));
 }
 
-TEST_F(Updater_, AnUntrustedCertificateIsNoNetworkFailure) {
+TEST_F(TheUpdater, AnUntrustedCertificateIsNoNetworkFailure) {
   serve_feed(feed_json("1.2.0", "https://127.0.0.1/a", "s"));
   auto s = source();
   s.client.http.extra_ca_file.clear();
@@ -91,7 +91,7 @@ TEST_F(Updater_, AnUntrustedCertificateIsNoNetworkFailure) {
   EXPECT_EQ(classify_update_error(r.error(), UpdateFailKind::check), UpdateFailKind::check);
 }
 
-TEST_F(Updater_, NothingListeningIsNet) {
+TEST_F(TheUpdater, NothingListeningIsNet) {
   auto s = source();
   s.config.endpoints = {"https://127.0.0.1:9/feed.json"};
   auto u = Updater::build(s.config, updater_client_config(s.client));
@@ -101,7 +101,7 @@ TEST_F(Updater_, NothingListeningIsNet) {
   EXPECT_EQ(classify_update_error(r.error(), UpdateFailKind::check), UpdateFailKind::net);
 }
 
-TEST_F(Updater_, AFeedThatStallsEndsAtTheCheckLimitAsNet) {
+TEST_F(TheUpdater, AFeedThatStallsEndsAtTheCheckLimitAsNet) {
   server_.route("GET", "/feed.json", [](const test::FakeRequest&) {
     ServedResponse r;
     r.hang = true;
@@ -116,7 +116,7 @@ TEST_F(Updater_, AFeedThatStallsEndsAtTheCheckLimitAsNet) {
   EXPECT_LT(took, std::chrono::seconds(19));
 }
 
-TEST_F(Updater_, DownloadsReportEveryChunkAndVerify) {
+TEST_F(TheUpdater, DownloadsReportEveryChunkAndVerify) {
   for (bool legacy : {false, true}) {
     const test::Release release = make_release("1.2.0", {.legacy = legacy, .padding = 3 << 20});
     offer(release);
@@ -138,7 +138,7 @@ TEST_F(Updater_, DownloadsReportEveryChunkAndVerify) {
   }
 }
 
-TEST_F(Updater_, WithoutAnAnnouncedLengthTheTotalIsNone) {
+TEST_F(TheUpdater, WithoutAnAnnouncedLengthTheTotalIsNone) {
   const test::Release release = make_release("1.2.0");
   offer(release, [](ServedResponse& r) { r.announce_length = false; });
   auto offered = updater().check(std::chrono::seconds(15));
@@ -149,7 +149,7 @@ TEST_F(Updater_, WithoutAnAnnouncedLengthTheTotalIsNone) {
   EXPECT_FALSE(any_total);
 }
 
-TEST_F(Updater_, DownloadsThatFail) {
+TEST_F(TheUpdater, DownloadsThatFail) {
   struct Case {
     const char* name;
     test::ReleaseOptions options;
@@ -209,7 +209,7 @@ TEST_F(Updater_, DownloadsThatFail) {
   }
 }
 
-TEST_F(Updater_, AConfiguredKeyThatDoesNotDecodeIsASignatureFailure) {
+TEST_F(TheUpdater, AConfiguredKeyThatDoesNotDecodeIsASignatureFailure) {
   const test::Release release = make_release("1.2.0");
   offer(release);
   for (const char* key : {"", "%%%", "dW50cnVzdGVkIGNvbW1lbnQ6IHgK"}) {
@@ -225,7 +225,7 @@ TEST_F(Updater_, AConfiguredKeyThatDoesNotDecodeIsASignatureFailure) {
   }
 }
 
-TEST_F(Updater_, AnArchiveThatStallsMidwayEndsAfter15SecondsAsNet) {
+TEST_F(TheUpdater, AnArchiveThatStallsMidwayEndsAfter15SecondsAsNet) {
   const test::Release release = make_release("1.2.0", {.padding = 1 << 20});
   offer(release, [](ServedResponse& r) {
     r.stall_after = r.body->size() / 2;
@@ -244,7 +244,7 @@ TEST_F(Updater_, AnArchiveThatStallsMidwayEndsAfter15SecondsAsNet) {
   EXPECT_LT(took, std::chrono::seconds(19));
 }
 
-TEST_F(Updater_, ASlowButSteadyDownloadCompletes) {
+TEST_F(TheUpdater, ASlowButSteadyDownloadCompletes) {
   // 20 pieces 0.9 s apart: 18 s in all, longer than 15 s, but no wait for data comes
   // near the read time-out.
   const test::Release release = make_release("1.2.0", {.padding = 200000});

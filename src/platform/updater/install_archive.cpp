@@ -19,7 +19,11 @@ std::string errno_text(const char* step) { return std::string(step) + ": " + std
 // A new empty folder beside `installed`, named after it.
 Expected<std::filesystem::path, std::string> sibling_folder(const std::filesystem::path& installed,
                                                            const char* purpose) {
-  std::string pattern = (installed.parent_path() / ("." + installed.filename().string() + purpose + "-XXXXXX")).string();
+  std::string name = ".";
+  name += installed.filename().string();
+  name += purpose;
+  name += "-XXXXXX";
+  std::string pattern = (installed.parent_path() / name).string();
   if (!::mkdtemp(pattern.data())) return Unexpected(errno_text("create a folder beside the installed one"));
   return std::filesystem::path(pattern);
 }

@@ -38,6 +38,11 @@ const std::string& update_public_key() {
   return k;
 }
 
+const std::filesystem::path& system_root() {
+  static const std::filesystem::path r = "/";
+  return r;
+}
+
 const std::string& test_ca_bundle() {
   static const std::string none;
   return none;

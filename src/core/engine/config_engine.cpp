@@ -144,6 +144,9 @@ class Run {
     auto read = read_text_file(plan.path);
     if (!read) return Unexpected(read.error());
     const std::optional<std::string>& current = *read;
+    // A link to nowhere reads as no file, but writing would replace the user's link.
+    std::error_code ec;
+    if (!current && fs::is_symlink(fs::symlink_status(plan.path, ec))) return Unexpected(FileError::io(path_text(plan.path)));
     // The plan built a list from what it read: anything else there now would be lost.
     if (plan.basis && plan.basis->bytes != current) return Unexpected(FileError::race(path_text(plan.path)));
 

@@ -88,7 +88,11 @@ void write_tool_home(const fs::path& home) {
   put(home / ".kimi-code/config.toml", "# Kimi Code\n[ui]\ntheme = \"dark\"\n");
 }
 
-void route_service(test::FakeService& service, const ServiceScript& script) {
+namespace {
+
+using Route = std::function<void(const std::string&, const std::string&, test::FakeService::Handler)>;
+
+void route_each(const Route& route, const ServiceScript& script) {
   const auto accepted = [](const FakeRequest& r) {
     const auto auth = r.header("authorization").value_or("");
     return auth.starts_with("Bearer vc-") && auth.find("revoked") == std::string::npos;
@@ -96,26 +100,46 @@ void route_service(test::FakeService& service, const ServiceScript& script) {
   const auto refused = [] { return FakeResponse::json(R"({"error":{"message":"invalid api key"}})", 401); };
   nlohmann::json ids = nlohmann::json::array();
   for (const auto& id : script.models) ids.push_back({{"id", id}, {"object", "model"}});
-  service.route("GET", "/v1/models", [=, body = nlohmann::json{{"data", ids}}.dump()](const FakeRequest& r) {
+  route("GET", "/v1/models", [=, body = nlohmann::json{{"data", ids}}.dump()](const FakeRequest& r) {
     return accepted(r) ? FakeResponse::json(body) : refused();
   });
-  service.route("GET", "/v1/dashboard/billing/subscription",
-                [=, body = nlohmann::json{{"hard_limit_usd", script.balance}, {"currency", "USD"}}.dump()](
-                    const FakeRequest& r) { return accepted(r) ? FakeResponse::json(body) : refused(); });
-  service.route("GET", "/v1/dashboard/billing/usage", [=](const FakeRequest& r) {
+  route("GET", "/v1/dashboard/billing/subscription",
+        [=, body = nlohmann::json{{"hard_limit_usd", script.balance}, {"currency", "USD"}}.dump()](
+            const FakeRequest& r) { return accepted(r) ? FakeResponse::json(body) : refused(); });
+  route("GET", "/v1/dashboard/billing/usage", [=](const FakeRequest& r) {
     return accepted(r) ? FakeResponse::json(R"({"total_usage":0})") : refused();
   });
   const auto answer_test = [=](const FakeRequest& r) {
     return accepted(r) ? FakeResponse::json(R"({"id":"t1","content":[{"type":"text","text":"ok"}]})") : refused();
   };
-  for (const char* path : {"/v1/messages", "/v1/responses", "/v1/chat/completions"})
-    service.route("POST", path, answer_test);
-  service.route("POST", "/api/desktop/logs", [code = script.upload_code](const FakeRequest&) {
+  for (const char* path : {"/v1/messages", "/v1/responses", "/v1/chat/completions"}) route("POST", path, answer_test);
+  route("POST", "/api/desktop/logs", [code = script.upload_code](const FakeRequest&) {
     return FakeResponse::json(nlohmann::json{{"success", true}, {"data", {{"code", code}}}}.dump());
   });
   for (const char* path : {"/api/desktop/report", "/api/analytics/events"})
-    service.route("POST", path, [](const FakeRequest&) { return FakeResponse::json("{}"); });
-  service.route("GET", "/desktop/desktop-rules.json", [](const FakeRequest&) { return FakeResponse::json("{}"); });
+    route("POST", path, [](const FakeRequest&) { return FakeResponse::json("{}"); });
+  route("GET", "/desktop/desktop-rules.json", [](const FakeRequest&) { return FakeResponse::json("{}"); });
+}
+
+}  // namespace
+
+void route_service(test::FakeService& service, const ServiceScript& script) {
+  route_each([&](const std::string& method, const std::string& path,
+                 test::FakeService::Handler handler) { service.route(method, path, std::move(handler)); },
+             script);
+}
+
+void route_service(test::HttpsServer& service, const ServiceScript& script) {
+  route_each(
+      [&](const std::string& method, const std::string& path, test::FakeService::Handler handler) {
+        service.route(method, path, [handler = std::move(handler)](const FakeRequest& r) {
+          const FakeResponse answer = handler(r);
+          test::ServedResponse out = test::ServedResponse::bytes(answer.body, "application/json");
+          out.status = answer.status;
+          return out;
+        });
+      },
+      script);
 }
 
 std::map<std::string, std::string> look_environment(const fs::path& home, const std::string& origin,

@@ -9,6 +9,7 @@
 
 #include "e2e/driver.hpp"
 #include "support/fake_service.hpp"
+#include "support/https_server.hpp"
 
 namespace vc::e2e {
 
@@ -29,6 +30,8 @@ struct ServiceScript {
 // Models, billing, the connection test, the log upload, reports, usage events and the
 // rules, as the service answers a key it accepts.
 void route_service(test::FakeService& service, const ServiceScript& script = {});
+// The same over HTTPS (the update feed's server may stand for the whole service).
+void route_service(test::HttpsServer& service, const ServiceScript& script = {});
 
 // The environment of one launch: the app environment plus the look (second brand, dark
 // system appearance).

@@ -1,6 +1,8 @@
-// Start-up: from launching the application to the page's first boot answer, against a
-// bare WebKitGTK window that loads the same built page from a file. Both are launched by
-// WebKitWebDriver and watched the same way. Run inside scripts/headless-session.sh:
+// Start-up: from launching the application to its first screen painted (the welcome
+// screen of a home without a key), against a bare WebKitGTK window that loads the same
+// built page from a file, where the page, without a back end, paints its crash screen.
+// Both are launched by WebKitWebDriver and watched the same way. Run inside
+// scripts/headless-session.sh:
 //   scripts/headless-session.sh build-bench/bench/bench_startup
 #include <benchmark/benchmark.h>
 
@@ -37,11 +39,12 @@ double launch_seconds(bool app_under_test, const std::string& origin) {
   vc::e2e::AppUnderTest app(env, app_under_test ? vc::e2e::app_binary() : VC_BARE_BINARY, false);
   const auto t0 = std::chrono::steady_clock::now();
   app.start();
-  // The app's first screen shows the boot answer; without a back end the same page shows
-  // its error instead, at the same point of its script.
-  const bool up = app.wait_until(app_under_test ? "return document.querySelector('[data-testid=boot]') !== null;"
-                                                : "return document.querySelector('[role=alert]') !== null;",
-                                 std::chrono::seconds(30));
+  // A screen counts once it is in the document and a frame has been drawn with it.
+  const std::string screen = app_under_test ? ".welcome" : ".center .banner";
+  const bool up = app.wait_until("return document.querySelector('" + screen + "') !== null;", std::chrono::seconds(30));
+  if (up)
+    app.execute_async("const done = arguments[arguments.length - 1];"
+                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return up ? s : -1;
 }

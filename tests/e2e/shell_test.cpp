@@ -192,7 +192,7 @@ TEST_F(ShellTest, SecondLaunchHandsOverAndExits) {
   // The first instance keeps running, with its state.
   EXPECT_EQ(bus_name_owner(instance), owner);
   EXPECT_TRUE(app.call("boot").ok);
-  EXPECT_EQ(app.execute("return document.querySelectorAll('[data-testid=boot]').length;"), 1);
+  EXPECT_EQ(app.execute("return document.documentElement.getAttribute('data-brand');"), "vellumcrest");
 }
 
 TEST_F(ShellTest, RestartBringsUpANewProcess) {

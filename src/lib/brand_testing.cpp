@@ -1,6 +1,7 @@
 // The brand of the test executable: the same constants, except that the service's
 // origins, domain, update feed and key come from the environment, so tests can point
-// the application at a loopback fake service. WebDriver automation is allowed.
+// the application at a loopback fake service, and the brand key and name, so tests can
+// show the second brand's look. WebDriver automation is allowed.
 #include <cstdlib>
 
 #include "core/brand/brand.hpp"
@@ -17,8 +18,8 @@ std::string env_or(const char* name, const char* fallback) {
 
 const Brand& brand() {
   static const Brand b{
-      "vellumcrest",
-      "Vellumcrest",
+      env_or("VC_TEST_BRAND_KEY", "vellumcrest"),
+      env_or("VC_TEST_BRAND_NAME", "Vellumcrest"),
       env_or("VC_TEST_REQUEST_ORIGIN", "http://127.0.0.1:9"),
       env_or("VC_TEST_BARE_ORIGIN", "http://127.0.0.1:9"),
       env_or("VC_TEST_DOMAIN", "127.0.0.1"),

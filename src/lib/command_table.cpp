@@ -2,6 +2,8 @@
 
 #include "lib/commands/balance.hpp"
 #include "lib/commands/boot.hpp"
+#include "lib/commands/check_key.hpp"
+#include "lib/commands/import_tool.hpp"
 #include "lib/commands/log_ui_error.hpp"
 #include "lib/commands/models.hpp"
 #include "lib/commands/open.hpp"
@@ -30,7 +32,7 @@ const std::vector<CommandEntry>& command_table() {
       {"tools", {}, not_available},
       {"models", {}, cmd_models},
       {"balance", {}, cmd_balance},
-      {"check_key", {text("input")}, not_available},
+      {"check_key", {text("input")}, cmd_check_key},
       {"save_key", {text("input")}, not_available},
       {"retry_key", {}, not_available},
       {"remove_key", {}, not_available},
@@ -38,7 +40,7 @@ const std::vector<CommandEntry>& command_table() {
       {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, not_available},
       {"restore", {text("tool")}, not_available},
       {"restore_all", {}, not_available},
-      {"import_tool", {text("tool")}, not_available},
+      {"import_tool", {text("tool")}, cmd_import_tool},
       {"open", {text("page"), text("lang")}, cmd_open},
       {"track", {text("name"), text("anonymous"), text("detail")}, cmd_track},
       {"report", {text("event"), text("kind"), text("code")}, cmd_report},

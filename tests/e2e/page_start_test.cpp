@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
+#include "e2e/test_keyring.hpp"
 #include "e2e/window_titles.hpp"
-#include "platform/secret/secret_store.hpp"
 #include "support/fake_service.hpp"
 
 namespace vc::e2e {
@@ -39,7 +38,7 @@ bool saw(const test::FakeService& service, const std::string& path) {
 class PageStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    (void)secret_delete(keychain_entry());
+    (void)secret_delete(kTestKeyringItem);
     service_.route("GET", "/v1/models", [](const FakeRequest&) {
       return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gpt-6.1-sol"}]})");
     });
@@ -48,7 +47,7 @@ class PageStart : public ::testing::Test {
     service_.route("GET", "/v1/dashboard/billing/usage",
                    [](const FakeRequest&) { return FakeResponse::json(R"({"total_usage":500})"); });
   }
-  void TearDown() override { (void)secret_delete(keychain_entry()); }
+  void TearDown() override { (void)secret_delete(kTestKeyringItem); }
 
   std::map<std::string, std::string> env() {
     return app_environment(home_.path(), service_.origin(), instance_);
@@ -79,7 +78,7 @@ TEST_F(PageStart, WithoutAStoredKeyShowsWelcomeAndAsksForNoAccount) {
 }
 
 TEST_F(PageStart, WithAStoredKeyGoesHomeAndLoadsModelsAndBalance) {
-  ASSERT_TRUE(secret_write(keychain_entry(), kKey));
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
   AppUnderTest app(env());
   app.wait_for_page();
   ASSERT_TRUE(app.wait_until("return document.querySelector('#root .topbar') !== null;"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/key_sweep.hpp"
+#include "e2e/service_requests.hpp"
 #include "e2e/test_keyring.hpp"
 
 namespace vc::e2e {
@@ -58,7 +59,7 @@ TEST_F(KeyCheck, AcceptedPasteRepliesNullAndStoresNothing) {
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.text, R"({"type":"api","fail":"bad"})");
 
-  ASSERT_TRUE(service_.wait_for_requests(3));  // two checks and the report of the refused one
+  ASSERT_TRUE(wait_for_requests_to(service_, "/api/desktop/report", 1));  // the report of the refused check
   std::size_t reports = 0;
   for (const auto& r : service_.requests())
     if (r.target == "/api/desktop/report") {

@@ -1,7 +1,6 @@
 // The stateful half of the application root: it holds the state, runs the start sequence
 // and the follow-ups of state and window changes, and hands the view to everything below.
 import { useEffect, useLayoutEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
-import { loadDictionary } from "../i18n/dictionaries";
 import { startLanguage } from "../i18n/languages";
 import { brandTranslator } from "../i18n/translate";
 import { STORAGE_KEYS, storage } from "../lib/storage";
@@ -74,17 +73,7 @@ export function AppProvider({ children }: { children: ReactNode }) {
     if (bootInfo.brand === "fennelgate" && storage.get(STORAGE_KEYS.theme) === null) store.set({ theme: "dark" });
   }, [bootInfo, store]);
 
-  // The start language's texts load beside the start sequence; until then texts show in English.
-  const [textsLoaded, setTextsLoaded] = useState(0);
-  useEffect(() => {
-    let live = true;
-    void loadDictionary(lang).then(() => live && setTextsLoaded((n) => n + 1));
-    return () => {
-      live = false;
-    };
-  }, [lang]);
-
-  const t = useMemo(() => brandTranslator(lang, brandKey, brandName), [lang, brandKey, brandName, textsLoaded]);
+  const t = useMemo(() => brandTranslator(lang, brandKey, brandName), [lang, brandKey, brandName]);
   const view: AppView = { ...state, ...derived, ...ops, t };
 
   return <AppContext.Provider value={view}>{children}</AppContext.Provider>;

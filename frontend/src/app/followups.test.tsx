@@ -1,4 +1,4 @@
-import { act, cleanup, waitFor } from "@testing-library/react";
+import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { err, ok, removeBridge } from "../test/fakeBridge";
 import { backEnd, BOOT, BOOT_NO_KEY, started } from "../test/fixtures";
@@ -84,29 +84,16 @@ describe("language", () => {
     expect(localStorage.getItem("lang")).toBe(lang);
   });
 
-  it("shows the start language's texts once they have loaded", async () => {
+  it("shows the start language's texts", async () => {
     localStorage.setItem("lang", "fr");
     const app = await started(backEnd());
-    await waitFor(() => expect(app.view().t("cont")).toBe("Continuer"));
-  });
-
-  it("takes the later of two quick choices", async () => {
-    const app = await started(backEnd());
-    await act(async () => {
-      app.view().setLang("ru");
-      app.view().setLang("en");
-    });
-    await settle();
-    await act(async () => {
-      await new Promise((r) => setTimeout(r, 50));
-    });
-    expect(app.view().lang).toBe("en");
+    expect(app.view().t("cont")).toBe("Continuer");
   });
 
   it("follows a change at once", async () => {
     const app = await started(backEnd());
     await run(() => app.view().setLang("ja"));
-    await waitFor(() => expect(app.view().lang).toBe("ja"));
+    expect(app.view().lang).toBe("ja");
     expect(root.lang).toBe("ja");
     expect(localStorage.getItem("lang")).toBe("ja");
     expect(app.view().t("cont")).toBe("続行");

@@ -3,7 +3,6 @@
 // `checkingUpdate` and the generation numbers keep them apart.
 import type { TextKey } from "../i18n/dictionaries/en";
 import type { LanguageCode } from "../i18n/languages";
-import { loadDictionary } from "../i18n/dictionaries";
 import { brandTranslator, type TextParams, type Translator } from "../i18n/translate";
 import { isPrimaryTool, toolName } from "../lib/catalogue";
 import { commands, listenUpdateProgress } from "../lib/commands";
@@ -124,16 +123,6 @@ export function createOperations(store: Store): RootOperations {
     }
     keptAfterFailure = false;
     set({ dialog });
-  };
-
-  // The language changes once its texts are there, so every text follows at once; of two
-  // quick choices the later one wins.
-  let wantedLang: LanguageCode | null = null;
-  const setLang = (lang: LanguageCode) => {
-    wantedLang = lang;
-    void loadDictionary(lang).then(() => {
-      if (wantedLang === lang) set({ lang });
-    });
   };
 
   const navigate = (screen: Screen) => {
@@ -492,7 +481,7 @@ export function createOperations(store: Store): RootOperations {
     retryKeyChange,
     checkForUpdates,
     startInstall,
-    setLang,
+    setLang: (lang) => set({ lang }),
     setTheme: (theme) => {
       set({ theme });
       storage.set(STORAGE_KEYS.theme, theme);

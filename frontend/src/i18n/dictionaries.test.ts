@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DICTIONARY_CODES, loadDictionary, loadedDictionary, type Dictionary } from "./dictionaries";
+import { DICTIONARIES as TABLE } from "./dictionaries";
 import { de } from "./dictionaries/de";
 import { en } from "./dictionaries/en";
 import { es } from "./dictionaries/es";
@@ -12,9 +12,8 @@ import { ru } from "./dictionaries/ru";
 import { zhCN } from "./dictionaries/zhCN";
 import { zhHK } from "./dictionaries/zhHK";
 import { LANGUAGES } from "./languages";
-import { translate } from "./translate";
 
-const DICTIONARIES: Record<string, Dictionary> = { en, hi, es, "pt-BR": ptBR, ja, fr, ru, de, ko, "zh-HK": zhHK, "zh-CN": zhCN };
+const DICTIONARIES = { en, hi, es, "pt-BR": ptBR, ja, fr, ru, de, ko, "zh-HK": zhHK, "zh-CN": zhCN };
 
 const placeholders = (text: string) => (text.match(/\{[A-Za-z0-9_]\}/g) ?? []).sort();
 const count = (text: string, word: string) => text.split(word).length - 1;
@@ -25,14 +24,9 @@ describe("dictionaries", () => {
     expect(keys).toHaveLength(174);
   });
 
-  it("has a dictionary for every language, loaded when first used", async () => {
-    expect(DICTIONARY_CODES.slice().sort()).toEqual(LANGUAGES.map((l) => l.code).sort());
-    expect(translate("ko", "cont")).toBe("Continue");
-    await loadDictionary("ko");
-    expect(loadedDictionary("ko")).toBe(ko);
-    expect(translate("ko", "cont")).toBe(ko.cont);
-    await loadDictionary("xx");
-    expect(loadedDictionary("xx")).toBeUndefined();
+  it("has a dictionary for every language", () => {
+    expect(TABLE).toEqual(DICTIONARIES);
+    expect(Object.keys(TABLE).sort()).toEqual(LANGUAGES.map((l) => l.code).sort());
   });
 
   describe.each(LANGUAGES.map((l) => l.code).filter((c) => c !== "en"))("%s", (code) => {

@@ -1,4 +1,4 @@
-import { loadedDictionary } from "./dictionaries";
+import { DICTIONARIES } from "./dictionaries";
 import { en, type TextKey } from "./dictionaries/en";
 
 export type TextParams = Partial<Record<string, string | number>>;
@@ -6,9 +6,8 @@ export type Translator = (key: TextKey, params?: TextParams) => string;
 
 const PLACEHOLDER = /\{([A-Za-z0-9_])\}/g;
 
-// A language whose texts have not loaded (see loadDictionary) shows English.
 export function translate(lang: string, key: TextKey, params: TextParams = {}): string {
-  const own = loadedDictionary(lang)?.[key];
+  const own = Object.hasOwn(DICTIONARIES, lang) ? DICTIONARIES[lang as keyof typeof DICTIONARIES][key] : undefined;
   const text = typeof own === "string" ? own : en[key];
   return text.replace(PLACEHOLDER, (_, name: string) => {
     const value = Object.hasOwn(params, name) ? params[name] : undefined;

@@ -121,7 +121,7 @@ TEST_F(CherryImport, WithoutAHandlerTheImportIsRefusedAndReported) {
   // Another tool is refused at once, without a line or a report.
   PageReply other = page.call("import_tool", {{"tool", "cc"}});
   EXPECT_EQ(other.text, R"({"type":"refused"})");
-  EXPECT_EQ(log().find("tool=cc"), std::string::npos);
+  EXPECT_EQ(log().find("cherry_import tool=cc"), std::string::npos);  // the page's tools list names cc too
   EXPECT_FALSE(wait_for_requests_to(service_, "/api/desktop/report", 2, std::chrono::milliseconds(500)));
   expect_secrets_nowhere(home_.path(), service_, page.replies(), {kKey}, {kKey});
 }

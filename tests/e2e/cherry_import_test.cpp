@@ -110,8 +110,8 @@ TEST_F(CherryImport, WithoutAHandlerTheImportIsRefusedAndReported) {
   EXPECT_EQ(reply.text, R"({"type":"refused"})");
   EXPECT_NE(log().find(" ERROR cherry_import tool=ch result=failed problem=refused\n"), std::string::npos) << log();
 
-  ASSERT_TRUE(wait_for_requests_to(service_, "/api/desktop/report", 1));
-  const auto requests = requests_to(service_, "/api/desktop/report");
+  ASSERT_TRUE(wait_for_reports_of(service_, "connect", 1));
+  const auto requests = reports_of(service_, "connect");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "/api/desktop/report");
   const Json body = Json::parse(requests[0].body);
@@ -122,7 +122,7 @@ TEST_F(CherryImport, WithoutAHandlerTheImportIsRefusedAndReported) {
   PageReply other = page.call("import_tool", {{"tool", "cc"}});
   EXPECT_EQ(other.text, R"({"type":"refused"})");
   EXPECT_EQ(log().find("cherry_import tool=cc"), std::string::npos);  // the page's tools list names cc too
-  EXPECT_FALSE(wait_for_requests_to(service_, "/api/desktop/report", 2, std::chrono::milliseconds(500)));
+  EXPECT_FALSE(wait_for_reports_of(service_, "connect", 2, std::chrono::milliseconds(500)));
   expect_secrets_nowhere(home_.path(), service_, page.replies(), {kKey}, {kKey});
 }
 

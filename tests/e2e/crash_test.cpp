@@ -67,9 +67,9 @@ TEST_F(CrashTest, PanicIsLoggedMarkedAndReportedOnceAtTheNextStart) {
 
   AppUnderTest again(app_environment(home_.path(), service.origin(), unique_instance_id()));
   again.wait_for_page();
-  ASSERT_TRUE(wait_for_requests_to(service, "/api/desktop/report", 1));
+  ASSERT_TRUE(wait_for_reports_of(service, "crash", 1));
   ASSERT_TRUE(wait_for([&] { return !fs::exists(marker()); }));
-  auto requests = requests_to(service, "/api/desktop/report");
+  auto requests = reports_of(service, "crash");
   ASSERT_EQ(requests.size(), 1u);
   auto body = Json::parse(requests[0].body);
   EXPECT_EQ(body["event"], "error");

@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 
 build_packages=(cmake ninja-build g++ pkg-config libwebkit2gtk-4.1-dev libsecret-1-dev libcurl4-openssl-dev
   nlohmann-json3-dev libsodium-dev libre2-dev libicu-dev libbrotli-dev libglib2.0-bin xvfb xauth dbus
-  gnome-keyring)
+  gnome-keyring imagemagick x11-utils)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev webkit2gtk-driver dbus-x11
-  minisign openssl python3-tomlkit imagemagick util-linux)
+  minisign openssl python3-tomlkit util-linux)
 
 packages=("${build_packages[@]}")
 [ "${1:-}" = "--test" ] && packages+=("${test_packages[@]}")

@@ -42,4 +42,6 @@ bool automation_allowed() { return false; }
 
 const std::string& instance_id() { return brand().app_identifier; }
 
+const std::string& keyring_service() { return brand().app_identifier; }
+
 }  // namespace vc

@@ -52,4 +52,10 @@ const std::string& instance_id() {
   return id;
 }
 
+// Never the application identifier: tests delete and store this item freely.
+const std::string& keyring_service() {
+  static const std::string s = "ai.vellumcrest.desktop.test";
+  return s;
+}
+
 }  // namespace vc

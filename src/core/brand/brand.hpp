@@ -35,6 +35,10 @@ bool automation_allowed();
 // uses its own, so it never hands over to an installed copy.
 const std::string& instance_id();
 
+// The keyring service name of the stored key: the application identifier. The test
+// executable uses its own, so no test can ever touch a real stored key.
+const std::string& keyring_service();
+
 inline constexpr const char* kAppVersion = "1.1.0";
 
 }  // namespace vc

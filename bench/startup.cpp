@@ -39,9 +39,12 @@ double launch_seconds(bool app_under_test, const std::string& origin) {
   vc::e2e::AppUnderTest app(env, app_under_test ? vc::e2e::app_binary() : VC_BARE_BINARY, false);
   const auto t0 = std::chrono::steady_clock::now();
   app.start();
+  // The app's first screen is the welcome screen (a fresh home stores no key); without a
+  // back end the same page shows its crash screen instead, at the same point of its script.
   // A screen counts once it is in the document and a frame has been drawn with it.
-  const std::string screen = app_under_test ? ".welcome" : ".center .banner";
-  const bool up = app.wait_until("return document.querySelector('" + screen + "') !== null;", std::chrono::seconds(30));
+  const bool up = app.wait_until(app_under_test ? "return document.querySelector('#root .welcome') !== null;"
+                                                : "return document.querySelector('#root .crash') !== null;",
+                                 std::chrono::seconds(30));
   if (up)
     app.execute_async("const done = arguments[arguments.length - 1];"
                       "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");

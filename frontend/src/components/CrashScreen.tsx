@@ -11,7 +11,7 @@ export function CrashScreen({ lang }: { lang: string }) {
   const t = (key: TextKey, params?: TextParams) => translate(lang, key, params);
   const diagnostics = useDiagnosticsUpload(t);
   return (
-    <div className="center">
+    <div className="center crash">
       <Banner error title={t("eBusy")}>
         <Button kind="filled" onClick={() => void commands.restart().catch(() => {})}>
           {t("restartApp")}

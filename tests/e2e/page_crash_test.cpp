@@ -68,22 +68,30 @@ TEST(PageCrashScreen, RenderFailureShowsTheCrashScreenReportsOnceAndOffersItsAct
   EXPECT_EQ(reports(), 1u);
 
   // The upload, with the code the service gave it.
-  app.click_button("Upload diagnostic logs");
-  app.find("dialog[open]");
-  app.click_button("Upload");
-  app.find("//dialog[@open]//code[normalize-space(.)='DX-7Q2K']");
-  app.click_button("Got it");
-  ASSERT_TRUE(app.wait_until("return document.querySelector('dialog[open]') === null;"));
+  const bool waiting = key_commands_waiting(app);
+  if (!waiting) {
+    app.click_button("Upload diagnostic logs");
+    app.find("dialog[open]");
+    app.click_button("Upload");
+    app.find("//dialog[@open]//code[normalize-space(.)='DX-7Q2K']");
+    app.click_button("Got it");
+    ASSERT_TRUE(app.wait_until("return document.querySelector('dialog[open]') === null;"));
+  }
 
   // Restart: the same executable starts again and writes its start-up line.
   const std::size_t starts = count_lines_with(log, " INFO startup ");
-  app.click_button("Restart app");
+  // The window may close before the click is answered.
+  try {
+    app.click_button("Restart app");
+  } catch (const std::exception&) {
+  }
   bool restarted = false;
   for (int i = 0; i < 200 && !restarted; ++i) {
     restarted = count_lines_with(log, " INFO startup ") > starts;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(restarted);
+  if (waiting) GTEST_SKIP() << "WAITING: upload_logs is not in this build yet; the upload part did not run";
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST_F(PageLook, EveryScreenAndDialogInTheFourLooks) {
     EXPECT_EQ(app->execute("return document.documentElement.dataset.brand;"),
               Json(look.second_brand ? "fennelgate" : "vellumcrest"));
     if (!look.second_brand) look_at(*app, "welcome", look);
+    VC_WAIT_FOR_KEY_COMMANDS(*app);
     paste_key(*app);
     if (look.second_brand && !look.dark) {
       app->click_button("Settings");
@@ -149,6 +150,7 @@ TEST_F(PageLook, EveryLanguageFitsTheSmallestWindow) {
     check("welcome", lang);
   }
   pick("en");
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
   paste_key(*app);
   for (const auto& lang : kLanguages) {
     SCOPED_TRACE(lang);

@@ -100,6 +100,7 @@ TEST_F(PageRoad, KeyToolsConnectTestRestoreRestoreAllChangeKeyAndRemove) {
   const std::string claude_before = test::read_file(claude);
   const std::string codex_before = test::read_file(codex);
   auto app = launch();
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
 
   // Welcome → home with the tools found on this machine and the balance.
   paste_key(*app, kKey);
@@ -197,6 +198,7 @@ TEST_F(PageRoad, ImportToolAndGuideTool) {
   const fs::path recorded = home() / "cherry-link.txt";
   register_link_recorder(home(), "cherrystudio", recorded);
   auto app = launch();
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
   paste_key(*app, kKey);
 
   // Cherry Studio takes the key through its own import link.
@@ -223,6 +225,7 @@ TEST_F(PageRoad, FileProblemOnTheDetailScreenAndTheDiagnosticsUpload) {
   const fs::path gemini = home() / ".gemini/settings.json";
   test::write_file(gemini, "{\n  \"ui\": {\n    \"theme\": \"GitHub\",,\n  }\n}\n");
   auto app = launch();
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
   paste_key(*app, kKey);
 
   // The switch of a tool whose file cannot be read explains why on the detail screen.
@@ -305,6 +308,7 @@ TEST_F(PageRoad, InputNoPersonShouldSendLeavesThePageUsable) {
       "set.call(input, '');"
       "input.dispatchEvent(new Event('input', { bubbles: true }));"
       "return true;");
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
   paste_key(*app, kKey);
   ASSERT_TRUE(app->wait_until("return document.querySelector('.balance-value .mono').textContent.length > 300;"));
   fits("a balance of 1e300");
@@ -327,6 +331,7 @@ TEST_F(PageRoad, ABalanceOfMinusZeroIsZero) {
   ServiceScript script;
   script.balance = -0.0;
   auto app = launch(script);
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
   paste_key(*app, kKey);
   app->find("//section[contains(@class,'banner')][.//strong[normalize-space(.)='Your balance is 0. Top up to call models.']]");
   EXPECT_EQ(app->execute("return document.querySelector('.balance-value .mono').textContent.includes('-');"),

@@ -223,4 +223,9 @@ void settle(AppUnderTest& app) {
       "  setTimeout(() => done(true), 250))));");
 }
 
+bool key_commands_waiting(AppUnderTest& app) {
+  const CallResult r = app.call("retry_key");
+  return !r.ok && r.value.dump().find("not available yet") != std::string::npos;
+}
+
 }  // namespace vc::e2e

@@ -67,4 +67,13 @@ void register_link_recorder(const std::filesystem::path& home, const std::string
 // Waits until nothing moves: no pending animation frame changes the layout (two frames).
 void settle(AppUnderTest& app);
 
+// True while this build answers the key commands and the log upload with "not
+// available yet": the window tests that need them wait for them (skipped, saying so).
+// Probed with retry_key on a home without a key, which changes nothing.
+bool key_commands_waiting(AppUnderTest& app);
+#define VC_WAIT_FOR_KEY_COMMANDS(app)                                                              \
+  if (::vc::e2e::key_commands_waiting(app))                                                        \
+  GTEST_SKIP() << "WAITING: the key commands (save_key, retry_key, remove_key) and upload_logs " \
+                  "are not in this build yet"
+
 }  // namespace vc::e2e

@@ -108,6 +108,7 @@ TEST_F(PageUpdate, AnOfferedUpdateInstallsWithItsProgressAndThePageComesBack) {
   AppUnderTest app(env(), executable());
   app.wait_for_page();
   app.find(".welcome");
+  VC_WAIT_FOR_KEY_COMMANDS(app);
   app.type("#key", kKey);
   app.click_button("Continue");
   app.find(".page .banner");

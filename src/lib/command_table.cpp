@@ -3,12 +3,15 @@
 #include "lib/commands/balance.hpp"
 #include "lib/commands/boot.hpp"
 #include "lib/commands/check_key.hpp"
+#include "lib/commands/connect.hpp"
 #include "lib/commands/import_tool.hpp"
 #include "lib/commands/log_ui_error.hpp"
 #include "lib/commands/models.hpp"
 #include "lib/commands/open.hpp"
 #include "lib/commands/report.hpp"
 #include "lib/commands/restart.hpp"
+#include "lib/commands/restore.hpp"
+#include "lib/commands/restore_all.hpp"
 #include "lib/commands/test.hpp"
 #include "lib/commands/track.hpp"
 
@@ -37,9 +40,9 @@ const std::vector<CommandEntry>& command_table() {
       {"retry_key", {}, not_available},
       {"remove_key", {}, not_available},
       {"test", {text("tool"), text("model")}, cmd_test},
-      {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, not_available},
-      {"restore", {text("tool")}, not_available},
-      {"restore_all", {}, not_available},
+      {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, cmd_connect},
+      {"restore", {text("tool")}, cmd_restore},
+      {"restore_all", {}, cmd_restore_all},
       {"import_tool", {text("tool")}, cmd_import_tool},
       {"open", {text("page"), text("lang")}, cmd_open},
       {"track", {text("name"), text("anonymous"), text("detail")}, cmd_track},

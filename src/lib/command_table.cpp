@@ -8,6 +8,7 @@
 #include "lib/commands/log_ui_error.hpp"
 #include "lib/commands/models.hpp"
 #include "lib/commands/open.hpp"
+#include "lib/commands/remove_key.hpp"
 #include "lib/commands/report.hpp"
 #include "lib/commands/restart.hpp"
 #include "lib/commands/restore.hpp"
@@ -38,7 +39,7 @@ const std::vector<CommandEntry>& command_table() {
       {"check_key", {text("input")}, cmd_check_key},
       {"save_key", {text("input")}, not_available},
       {"retry_key", {}, not_available},
-      {"remove_key", {}, not_available},
+      {"remove_key", {}, cmd_remove_key},
       {"test", {text("tool"), text("model")}, cmd_test},
       {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, cmd_connect},
       {"restore", {text("tool")}, cmd_restore},

@@ -1,0 +1,141 @@
+// save_key, retry_key and remove_key in the real window, against the loopback service
+// and the throw-away keyring, with two connected tools whose files live in the test
+// home. After every flow the keys are looked for wherever they must never be.
+#include <gtest/gtest.h>
+
+#include "e2e/key_sweep.hpp"
+#include "e2e/test_keyring.hpp"
+
+namespace vc::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeRequest;
+using test::FakeResponse;
+
+const std::string kOldKey = "vc-e2eOldKey0123456789abcdefghijk";
+const std::string kNewKey = "vc-e2eNewKey9876543210zyxwvutsrqp";
+const std::string kOldPaste = "Bearer " + kOldKey + "\n";
+const std::string kNewPaste = "\u201C" + kNewKey + "\u201D\u00A0";
+
+class KeyCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(secret_delete(kTestKeyringItem));
+    service_.route("GET", "/v1/models", [](const FakeRequest& r) {
+      const auto auth = r.header("authorization");
+      if (auth != "Bearer " + kOldKey && auth != "Bearer " + kNewKey) return FakeResponse::json("{}", 401);
+      return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gemini-3-pro"}]})");
+    });
+    service_.route("POST", "/api/desktop/report", [](const FakeRequest&) { return FakeResponse::json("{}"); });
+  }
+  void TearDown() override { (void)secret_delete(kTestKeyringItem); }
+
+  fs::path claude_settings() const { return home_ / ".claude/settings.json"; }
+  fs::path gemini_env() const { return home_ / ".gemini/.env"; }
+  std::string log() const { return test::read_file(data_dir_of(home_.path()) / "logs/desktop.log"); }
+
+  std::optional<std::string> keyring_item() const {
+    auto read = secret_read(kTestKeyringItem);
+    EXPECT_TRUE(read);
+    return read ? *read : std::nullopt;
+  }
+
+  // The kind and code of every error report the service received, in arrival order.
+  std::vector<std::string> reports() const {
+    std::vector<std::string> out;
+    for (const auto& r : service_.requests())
+      if (r.target == "/api/desktop/report") {
+        const Json b = Json::parse(r.body);
+        out.push_back(b["event"].get<std::string>() + " " + b["kind"].get<std::string>() + " " +
+                      b["code"].get<std::string>());
+      }
+    return out;
+  }
+
+  void connect_both(PageCalls& page) {
+    ASSERT_TRUE(page.call("models").ok);
+    PageReply cc = page.call("connect", {{"tool", "cc"}, {"model", "claude-sonnet-5-5"}});
+    ASSERT_TRUE(cc.ok) << cc.text;
+    PageReply gm = page.call("connect", {{"tool", "gm"}, {"model", "gemini-3-pro"}});
+    ASSERT_TRUE(gm.ok) << gm.text;
+  }
+
+  void sweep(const PageCalls& page) {
+    expect_secrets_nowhere(home_.path(), service_, page.replies(), {kOldKey, kNewKey, kOldPaste, kNewPaste},
+                           {kOldKey, kNewKey});
+  }
+
+  test::TempDir home_;
+  test::FakeService service_;
+};
+
+TEST_F(KeyCommands, RemovalKeepsTheKeyWhileAToolFailsToRestore) {
+  AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+  app.wait_for_page();
+  PageCalls page(app);
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kOldKey));
+  connect_both(page);
+  const std::string settings = test::read_file(claude_settings());
+  fs::remove(claude_settings());
+  fs::create_directories(claude_settings());
+
+  PageReply removed = page.call("remove_key");
+  ASSERT_TRUE(removed.ok) << removed.text;
+  EXPECT_EQ(removed.text, R"({"kept":[],"failed":[{"tool":"cc","problem":{"type":"file","error":{"kind":"io","file":")" +
+                              claude_settings().string() + R"("},"file":"~/.claude/settings.json"}}]})");
+  EXPECT_EQ(keyring_item(), kOldKey);
+  EXPECT_NE(page.call("boot").value()["key"], nullptr);
+  EXPECT_NE(log().find(" ERROR key_remove result=restore_failed\n"), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(gemini_env()));  // the other tool was restored all the same
+  // The model list stays: Gemini CLI can be connected again at once.
+  EXPECT_TRUE(page.call("connect", {{"tool", "gm"}, {"model", "gemini-3-pro"}}).ok);
+
+  // With the file back the removal goes through.
+  fs::remove(claude_settings());
+  test::write_file(claude_settings(), settings);
+  PageReply again = page.call("remove_key");
+  EXPECT_EQ(again.text, R"({"kept":[],"failed":[]})");
+  EXPECT_EQ(keyring_item(), std::nullopt);
+  sweep(page);
+}
+
+TEST_F(KeyCommands, RemovalWithoutAStoredKeyRestoresAndSucceeds) {
+  AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+  app.wait_for_page();
+  PageCalls page(app);
+  PageReply removed = page.call("remove_key");
+  ASSERT_TRUE(removed.ok) << removed.text;
+  EXPECT_EQ(removed.text, R"({"kept":[],"failed":[]})");
+  EXPECT_NE(log().find(" INFO key_remove result=ok\n"), std::string::npos) << log();
+  sweep(page);
+}
+
+// The release executable's item may hold a developer's real key: the test executable
+// never reads, replaces or deletes it.
+TEST_F(KeyCommands, TheReleaseItemIsNeverTouched) {
+  const auto before = secret_read(kReleaseKeyringItem);
+  ASSERT_TRUE(before);
+  const std::string sentinel = "vc-releaseItemSentinel0123456789";
+  if (!*before) {
+    ASSERT_TRUE(secret_write(kReleaseKeyringItem, sentinel));
+  }
+  const std::string expected = before->value_or(sentinel);
+  {
+    AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+    app.wait_for_page();
+    PageCalls page(app);
+    EXPECT_EQ(page.call("boot").value()["key"], nullptr);
+    ASSERT_TRUE(secret_write(kTestKeyringItem, kOldKey));
+    EXPECT_NE(page.call("boot").value()["key"], nullptr);
+    EXPECT_TRUE(page.call("remove_key").ok);
+    EXPECT_EQ(keyring_item(), std::nullopt);
+  }
+  const auto after = secret_read(kReleaseKeyringItem);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after, expected);
+  if (!*before && after && *after == sentinel) (void)secret_delete(kReleaseKeyringItem);
+}
+
+}  // namespace
+}  // namespace vc::e2e

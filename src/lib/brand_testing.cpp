@@ -45,6 +45,11 @@ const std::string& update_public_key() {
   return k;
 }
 
+const std::filesystem::path& system_root() {
+  static const std::filesystem::path r = env_or("VC_TEST_SYSTEM_ROOT", "/");
+  return r;
+}
+
 bool automation_allowed() { return true; }
 
 const std::string& instance_id() {

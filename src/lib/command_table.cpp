@@ -14,6 +14,7 @@
 #include "lib/commands/restore.hpp"
 #include "lib/commands/restore_all.hpp"
 #include "lib/commands/test.hpp"
+#include "lib/commands/tools.hpp"
 #include "lib/commands/track.hpp"
 
 namespace vc {
@@ -33,7 +34,7 @@ ArgSpec text(const char* name) { return ArgSpec{name, ArgType::string, false}; }
 const std::vector<CommandEntry>& command_table() {
   static const std::vector<CommandEntry> table = {
       {"boot", {}, cmd_boot},
-      {"tools", {}, not_available},
+      {"tools", {}, cmd_tools},
       {"models", {}, cmd_models},
       {"balance", {}, cmd_balance},
       {"check_key", {text("input")}, cmd_check_key},

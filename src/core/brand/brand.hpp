@@ -3,6 +3,7 @@
 // environment so tests can point the application at a loopback service.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace vc {
@@ -27,6 +28,10 @@ const std::string& key_prefix();
 // Update feed and its minisign public key (152 characters of Base64).
 const std::string& update_feed_url();
 const std::string& update_public_key();
+
+// The folder under which fixed system-wide paths are looked up: "/" in the release
+// executable; the test executable may place them under a folder of the test's own.
+const std::filesystem::path& system_root();
 
 // True only in the test executable: WebDriver may drive the window.
 bool automation_allowed();

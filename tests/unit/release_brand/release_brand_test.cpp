@@ -26,6 +26,7 @@ TEST(ReleaseBrand, IdentityAndOrigins) {
   EXPECT_EQ(b.claude_desktop_entry_id.size(), 36u);
   EXPECT_EQ(key_prefix(), "vc-");
   EXPECT_FALSE(automation_allowed());
+  EXPECT_EQ(system_root(), "/");
 }
 
 TEST(ReleaseBrand, UpdateFeedAndMinisignKey) {

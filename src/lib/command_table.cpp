@@ -16,6 +16,7 @@
 #include "lib/commands/test.hpp"
 #include "lib/commands/tools.hpp"
 #include "lib/commands/track.hpp"
+#include "lib/commands/upload_logs.hpp"
 
 namespace vc {
 namespace {
@@ -50,7 +51,7 @@ const std::vector<CommandEntry>& command_table() {
       {"track", {text("name"), text("anonymous"), text("detail")}, cmd_track},
       {"report", {text("event"), text("kind"), text("code")}, cmd_report},
       {"log_ui_error", {text("message"), text("stack")}, cmd_log_ui_error},
-      {"upload_logs", {}, not_available},
+      {"upload_logs", {}, cmd_upload_logs},
       {"restart", {}, cmd_restart},
       {"check_update", {}, not_available},
       {"install_update", {}, not_available},

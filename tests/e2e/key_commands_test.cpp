@@ -111,6 +111,38 @@ TEST_F(KeyCommands, RemovalWithoutAStoredKeyRestoresAndSucceeds) {
   sweep(page);
 }
 
+// The diagnostics upload carries the log, which names the connected tools but never
+// their key; the key only authorises the request.
+TEST_F(KeyCommands, UploadSendsTheLogWithoutTheKey) {
+  service_.route("POST", "/api/desktop/logs", [](const FakeRequest&) {
+    return FakeResponse::json(R"({"success":true,"data":{"code":"VC-7Q2"}})");
+  });
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kOldKey));
+  AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+  app.wait_for_page();
+  PageCalls page(app);
+  connect_both(page);
+  PageReply reply = page.call("upload_logs");
+  ASSERT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(reply.text, R"("VC-7Q2")");
+  PageReply again = page.call("upload_logs");
+  EXPECT_EQ(again.text, R"("tooMany")");
+
+  std::size_t uploads = 0;
+  for (const auto& r : service_.requests())
+    if (r.target == "/api/desktop/logs") {
+      ++uploads;
+      EXPECT_EQ(r.header("authorization"), "Bearer " + kOldKey);
+      const std::string sent = Json::parse(r.body)["log"];
+      EXPECT_NE(sent.find(" INFO upload_environment version=1.1.0 cc=connected cx=missing oc=missing cd=missing "
+                          "km=missing gm=connected "),
+                std::string::npos)
+          << sent;
+    }
+  EXPECT_EQ(uploads, 1u);
+  sweep(page);
+}
+
 // The release executable's item may hold a developer's real key: the test executable
 // never reads, replaces or deletes it.
 TEST_F(KeyCommands, TheReleaseItemIsNeverTouched) {

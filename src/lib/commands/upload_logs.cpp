@@ -3,6 +3,8 @@
 #include "core/api/install_id.hpp"
 #include "core/api/log_tail.hpp"
 #include "core/api/upload_environment.hpp"
+#include "lib/commands/tools.hpp"
+#include "lib/rules_access.hpp"
 
 namespace vc {
 namespace {
@@ -50,11 +52,27 @@ Expected<std::string, UploadFailure> upload(App& app, const UploadSettings& sett
 
 }  // namespace
 
+std::function<std::string(std::string_view)> inspected_tool_states(App& app) {
+  // One rules snapshot for all ten tools.
+  return [&app, rules = current_rules(app)](std::string_view tool) {
+    const ToolInspection inspection = inspect_tool(app, tool, rules);
+    std::optional<std::string> flag;
+    if (inspection.flag) flag = tool_flag_word(*inspection.flag);
+    return upload_tool_state(flag, inspection.connected, inspection.installed);
+  };
+}
+
 CommandOutcome run_upload_logs(App& app, const UploadSettings& settings) {
   auto code = upload(app, settings);
   // Nothing about the outcome is logged or reported.
   if (!code) return reject_text(upload_failure_text(code.error()));
   return Json(std::move(*code));
+}
+
+CommandOutcome cmd_upload_logs(CommandContext& ctx) {
+  UploadSettings settings;
+  settings.tool_state = inspected_tool_states(ctx.app);
+  return run_upload_logs(ctx.app, settings);
 }
 
 }  // namespace vc

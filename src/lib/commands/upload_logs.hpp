@@ -24,4 +24,7 @@ CommandOutcome cmd_upload_logs(CommandContext& ctx);
 
 CommandOutcome run_upload_logs(App& app, const UploadSettings& settings);
 
+// The state word of each tool from its inspection, against one rules snapshot.
+std::function<std::string(std::string_view tool)> inspected_tool_states(App& app);
+
 }  // namespace vc

@@ -15,6 +15,8 @@
 #include "lib/commands/restart.hpp"
 #include "lib/commands/restore.hpp"
 #include "lib/commands/restore_all.hpp"
+#include "lib/commands/retry_key.hpp"
+#include "lib/commands/save_key.hpp"
 #include "lib/commands/test.hpp"
 #include "lib/commands/tools.hpp"
 #include "lib/commands/track.hpp"
@@ -25,10 +27,6 @@ namespace {
 
 using shell::ArgSpec;
 using shell::ArgType;
-
-// A routed command whose body has not landed yet answers this, so the page can tell it
-// from a command name nobody takes.
-CommandOutcome not_available(CommandContext&) { return reject_text("not available yet"); }
 
 ArgSpec text(const char* name) { return ArgSpec{name, ArgType::string, false}; }
 
@@ -41,8 +39,8 @@ const std::vector<CommandEntry>& command_table() {
       {"models", {}, cmd_models},
       {"balance", {}, cmd_balance},
       {"check_key", {text("input")}, cmd_check_key},
-      {"save_key", {text("input")}, not_available},
-      {"retry_key", {}, not_available},
+      {"save_key", {text("input")}, cmd_save_key},
+      {"retry_key", {}, cmd_retry_key},
       {"remove_key", {}, cmd_remove_key},
       {"test", {text("tool"), text("model")}, cmd_test},
       {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, cmd_connect},

@@ -1,10 +1,14 @@
 // save_key, retry_key and remove_key in the real window, against the loopback service
 // and the throw-away keyring, with two connected tools whose files live in the test
 // home. After every flow the keys are looked for wherever they must never be.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "e2e/key_sweep.hpp"
 #include "e2e/test_keyring.hpp"
+#include "platform/http/http_client.hpp"
 
 namespace vc::e2e {
 namespace {
@@ -70,6 +74,71 @@ class KeyCommands : public testing::Test {
   test::FakeService service_;
 };
 
+TEST_F(KeyCommands, SaveRetryAndRemoveAcrossTwoConnectedTools) {
+  AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+  app.wait_for_page();
+  PageCalls page(app);
+
+  // First key: stored, nothing connected yet.
+  PageReply first = page.call("save_key", {{"input", kOldPaste}});
+  ASSERT_TRUE(first.ok) << first.text;
+  EXPECT_EQ(first.text, "[]");
+  EXPECT_EQ(keyring_item(), kOldKey);
+  connect_both(page);
+  ASSERT_NE(test::read_file(claude_settings()).find(kOldKey), std::string::npos);
+  const std::string gemini_before = test::read_file(gemini_env());
+  ASSERT_NE(gemini_before.find(kOldKey), std::string::npos);
+
+  // Gemini CLI's .env cannot be read (a folder stands in its place): the new key is
+  // stored and taken by Claude Code; Gemini CLI is answered as a failure.
+  fs::remove(gemini_env());
+  fs::create_directories(gemini_env());
+  PageReply second = page.call("save_key", {{"input", kNewPaste}});
+  ASSERT_TRUE(second.ok) << second.text;
+  EXPECT_EQ(second.text, R"([{"tool":"gm","problem":{"type":"file","error":{"kind":"io","file":")" +
+                             gemini_env().string() + R"("},"file":"~/.gemini/.env"}}])");
+  EXPECT_EQ(keyring_item(), kNewKey);  // read from the keyring, not the app's cache
+  const std::string claude_now = test::read_file(claude_settings());
+  EXPECT_NE(claude_now.find(kNewKey), std::string::npos);
+  EXPECT_EQ(claude_now.find(kOldKey), std::string::npos);
+  EXPECT_NE(log().find(" INFO key_save result=ok\n"), std::string::npos) << log();
+
+  // The file is back: retry_key takes the stored key to it.
+  fs::remove(gemini_env());
+  test::write_file(gemini_env(), gemini_before);
+  PageReply retried = page.call("retry_key");
+  ASSERT_TRUE(retried.ok) << retried.text;
+  EXPECT_EQ(retried.text, "[]");
+  const std::string gemini_now = test::read_file(gemini_env());
+  EXPECT_NE(gemini_now.find(kNewKey), std::string::npos);
+  EXPECT_EQ(gemini_now.find(kOldKey), std::string::npos);
+
+  // Removal restores both tools (the files the app created are gone) and the item.
+  PageReply removed = page.call("remove_key");
+  ASSERT_TRUE(removed.ok) << removed.text;
+  EXPECT_EQ(removed.text, R"({"kept":[],"failed":[]})");
+  EXPECT_FALSE(fs::exists(claude_settings()));
+  EXPECT_FALSE(fs::exists(gemini_env()));
+  EXPECT_EQ(keyring_item(), std::nullopt);
+  EXPECT_EQ(page.call("boot").value()["key"], nullptr);
+  EXPECT_NE(log().find(" INFO key_remove result=ok\n"), std::string::npos) << log();
+  // The model list went with the key: nothing can be connected until it is fetched again.
+  EXPECT_EQ(page.call("connect", {{"tool", "cc"}, {"model", "claude-sonnet-5-5"}}).text, R"({"type":"refused"})");
+
+  ASSERT_TRUE(service_.wait_for_requests(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // reports run in the background
+  const auto sent = reports();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "activated key_check ok"), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "error connect gm:io"), sent.end());
+  // The activation report of each save carries the key just stored.
+  for (const auto& r : service_.requests()) {
+    if (r.target == "/api/desktop/report" && Json::parse(r.body)["event"] == "activated") {
+      EXPECT_TRUE(r.header("authorization") == "Bearer " + kOldKey || r.header("authorization") == "Bearer " + kNewKey);
+    }
+  }
+  sweep(page);
+}
+
 TEST_F(KeyCommands, RemovalKeepsTheKeyWhileAToolFailsToRestore) {
   AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
   app.wait_for_page();
@@ -108,7 +177,24 @@ TEST_F(KeyCommands, RemovalWithoutAStoredKeyRestoresAndSucceeds) {
   ASSERT_TRUE(removed.ok) << removed.text;
   EXPECT_EQ(removed.text, R"({"kept":[],"failed":[]})");
   EXPECT_NE(log().find(" INFO key_remove result=ok\n"), std::string::npos) << log();
+  EXPECT_EQ(page.call("retry_key").text, R"({"type":"noKey"})");
   sweep(page);
+}
+
+// Pasted texts that are no key are refused before anything is stored or sent.
+TEST_F(KeyCommands, BadPasteStoresNothing) {
+  AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+  app.wait_for_page();
+  PageCalls page(app);
+  for (const char* script : {"({ input: 'vc-' + 'HugePasteBody7'.repeat(75000) })", "({ input: ' \\u00a0\\n\\t' })",
+                             "({ input: '\\u0000'.repeat(30) })", "({ input: 'Bearer::' })"}) {
+    PageReply reply = page.call_script("save_key", script);
+    EXPECT_EQ(reply.text, R"({"type":"api","fail":"bad"})") << script;
+  }
+  EXPECT_EQ(keyring_item(), std::nullopt);
+  EXPECT_NE(log().find(" ERROR key_save result=failed problem=bad\n"), std::string::npos) << log();
+  EXPECT_EQ(service_.request_count(), 0u);  // no report for a refused key
+  expect_secrets_nowhere(home_.path(), service_, page.replies(), {"HugePasteBody7"}, {});
 }
 
 // The diagnostics upload carries the log, which names the connected tools but never
@@ -141,6 +227,43 @@ TEST_F(KeyCommands, UploadSendsTheLogWithoutTheKey) {
     }
   EXPECT_EQ(uploads, 1u);
   sweep(page);
+}
+
+// The sweep itself finds a key body wherever it is left: in a log file, the crash
+// marker, a request's query, body or header, a reply, or a bearer token it was not told of.
+TEST_F(KeyCommands, TheSweepFindsWhatItLooksFor) {
+  // The messages of the failures a sweep adds, which this test keeps to itself.
+  auto failures = [&](const std::vector<std::string>& replies, const std::vector<std::string>& secrets,
+                      const std::vector<std::string>& bearers) {
+    testing::TestPartResultArray results;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      expect_secrets_nowhere(home_.path(), service_, replies, secrets, bearers);
+    }
+    std::string all;
+    for (int i = 0; i < results.size(); ++i) all += std::string(results.GetTestPartResult(i).message()) + "\n";
+    return all;
+  };
+  const std::string body = kOldKey.substr(3);
+  EXPECT_EQ(failures({}, {kOldKey}, {}), "");
+
+  test::write_file(data_dir_of(home_.path()) / "logs/desktop.log.1", "x key=" + body + "\n");
+  test::write_file(data_dir_of(home_.path()) / "panic-marker", body);
+  HttpRequest request;
+  request.method = "POST";
+  request.url = service_.origin() + "/api/desktop/report?k=" + body;
+  request.headers = {{"X-Trace", kOldKey}, {"Authorization", "Bearer " + kNewKey}};
+  request.body = "{}";
+  request.timeout = std::chrono::seconds(5);
+  auto client = HttpClient::create({.use_proxy = false});
+  ASSERT_TRUE(client);
+  ASSERT_TRUE((*client)->send(request));
+
+  const std::string found = failures({"{\"k\":\"" + kOldKey + "\"}"}, {kOldKey}, {kOldKey});
+  for (const char* place : {"desktop.log.1", "the crash marker", "reply 0", "/api/desktop/report (target)",
+                            "(header x-trace)", "an Authorization header"})
+    EXPECT_NE(found.find(place), std::string::npos) << place << "\n" << found;
+  EXPECT_EQ(found.find(body), std::string::npos);  // the messages never quote the secret
 }
 
 // The release executable's item may hold a developer's real key: the test executable

@@ -49,13 +49,16 @@ TEST(LockedKeyringKeys, EveryKeyCommandAnswersKeychainAndNothingChanges) {
   app.wait_for_page();
   PageCalls page(app);
   EXPECT_EQ(page.call("boot").value()["keychainError"], true);
+  EXPECT_EQ(page.call("save_key", {{"input", "vc-lockedWindowNew0123456789"}}).text, R"({"type":"keychain"})");
+  EXPECT_EQ(page.call("retry_key").text, R"({"type":"keychain"})");
   EXPECT_EQ(page.call("remove_key").text, R"({"type":"keychain"})");
   EXPECT_EQ(page.call("import_tool", {{"tool", "ch"}}).text, R"({"type":"keychain"})");
 
   const std::string log = test::read_file(data_dir_of(home.path()) / "logs/desktop.log");
+  EXPECT_NE(log.find(" ERROR key_save result=failed problem=keychain\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" INFO restore_all result=ok\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" ERROR key_remove result=failed problem=keychain\n"), std::string::npos) << log;
-  expect_secrets_nowhere(home.path(), service, page.replies(), {key}, {});
+  expect_secrets_nowhere(home.path(), service, page.replies(), {key, "vc-lockedWindowNew0123456789"}, {});
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "e2e/key_sweep.hpp"
+#include "e2e/service_requests.hpp"
 #include "e2e/test_keyring.hpp"
 #include "platform/http/http_client.hpp"
 
@@ -125,8 +125,9 @@ TEST_F(KeyCommands, SaveRetryAndRemoveAcrossTwoConnectedTools) {
   // The model list went with the key: nothing can be connected until it is fetched again.
   EXPECT_EQ(page.call("connect", {{"tool", "cc"}, {"model", "claude-sonnet-5-5"}}).text, R"({"type":"refused"})");
 
-  ASSERT_TRUE(service_.wait_for_requests(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // reports run in the background
+  // Reports run in the background: the activation and the failed connect.
+  ASSERT_TRUE(wait_for_reports_of(service_, "key_check", 1));
+  ASSERT_TRUE(wait_for_reports_of(service_, "connect", 1));
   const auto sent = reports();
   EXPECT_NE(std::find(sent.begin(), sent.end(), "activated key_check ok"), sent.end());
   EXPECT_NE(std::find(sent.begin(), sent.end(), "error connect gm:io"), sent.end());
@@ -193,7 +194,10 @@ TEST_F(KeyCommands, BadPasteStoresNothing) {
   }
   EXPECT_EQ(keyring_item(), std::nullopt);
   EXPECT_NE(log().find(" ERROR key_save result=failed problem=bad\n"), std::string::npos) << log();
-  EXPECT_EQ(service_.request_count(), 0u);  // no report for a refused key
+  // Nothing went to the model API and no report names the key: the page's own start-up
+  // requests are all the service saw.
+  EXPECT_TRUE(requests_to(service_, "/v1/models").empty());
+  EXPECT_TRUE(reports_of(service_, "key_check").empty());
   expect_secrets_nowhere(home_.path(), service_, page.replies(), {"HugePasteBody7"}, {});
 }
 
@@ -226,6 +230,34 @@ TEST_F(KeyCommands, UploadSendsTheLogWithoutTheKey) {
           << sent;
     }
   EXPECT_EQ(uploads, 1u);
+  sweep(page);
+}
+
+// The key authorises requests to the service's own origin only: a reply that sends the
+// app elsewhere is not followed, so another origin never sees the key.
+TEST_F(KeyCommands, TheKeyGoesToTheServiceOriginOnly) {
+  test::FakeService elsewhere;
+  elsewhere.route("GET", "/v1/models", [](const FakeRequest&) { return FakeResponse::json(R"({"data":[]})"); });
+  elsewhere.route("POST", "/api/desktop/logs", [](const FakeRequest&) { return FakeResponse::json("{}"); });
+  for (const char* path : {"/v1/models", "/api/desktop/logs"}) {
+    const std::string to = elsewhere.origin() + path;
+    service_.route(std::string(path) == "/v1/models" ? "GET" : "POST", path, [to](const FakeRequest&) {
+      FakeResponse r = FakeResponse::text("", 302);
+      r.headers.emplace_back("Location", to);
+      return r;
+    });
+  }
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kOldKey));
+  AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+  app.wait_for_page();
+  PageCalls page(app);
+
+  EXPECT_EQ(page.call("check_key", {{"input", kNewPaste}}).text, R"({"type":"api","fail":"busy"})");
+  EXPECT_FALSE(page.call("models").ok);
+  EXPECT_EQ(page.call("upload_logs").text, R"("server")");
+  EXPECT_GE(requests_to(service_, "/v1/models").size(), 2u);  // the page asks for models too
+  EXPECT_EQ(requests_to(service_, "/api/desktop/logs").size(), 1u);
+  EXPECT_EQ(elsewhere.request_count(), 0u);
   sweep(page);
 }
 

@@ -266,7 +266,11 @@ void AppUnderTest::click(const std::string& selector) {
   for (;;) {
     const std::string id = find(selector);
     if (request("GET", "/session/" + session_ + "/element/" + id + "/enabled")["value"] == Json(true)) {
-      request("POST", "/session/" + session_ + "/element/" + id + "/click", Json::object());
+      try {
+        request("POST", "/session/" + session_ + "/element/" + id + "/click", Json::object());
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) + " (clicking " + selector + ")");
+      }
       return;
     }
     if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("element stays disabled: " + selector);

@@ -22,8 +22,9 @@ struct Look {
 const std::vector<Look> kLooks = {
     {"vellumcrest-light", false, false},
     {"vellumcrest-dark", false, true},
-    {"fennelgate-light", true, false},
+    // The light one picks its appearance, which is kept for the next start: it comes last.
     {"fennelgate-dark", true, true},
+    {"fennelgate-light", true, false},
 };
 
 class PageLook : public ::testing::Test {
@@ -159,6 +160,8 @@ TEST_F(PageLook, EveryLanguageFitsTheSmallestWindow) {
     check_dialog(switch_of("OpenCode"), "connect dialog", lang);
     check_dialog(row_button_of("Cherry Studio"), "import dialog", lang);
     check_dialog(row_button_of("DeepSeek Harness"), "guide dialog", lang);
+    // Scrolled down to the guide tool, a person scrolls back up to the first tool.
+    app->execute("document.querySelector('.page-scroll').scrollTop = 0; return true;");
     app->click(name_of("Claude Code"));
     app->find(".detail-title");
     check("detail", lang);

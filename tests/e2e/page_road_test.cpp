@@ -240,7 +240,7 @@ TEST_F(PageRoad, FileProblemOnTheDetailScreenAndTheDiagnosticsUpload) {
   save_screenshot(*app, "road-file-problem");
 
   // The diagnostics: consent first, then the upload and the service's code.
-  app->click("//div[contains(@class,'detail')]//section[contains(@class,'banner')]//button[normalize-space(.)="
+  app->click("//main[contains(@class,'detail')]//section[contains(@class,'banner')]//button[normalize-space(.)="
              "'Upload diagnostic logs']");
   app->find("//dialog[@open][.//h2[normalize-space(.)='Upload diagnostic logs']]");
   EXPECT_EQ(requests_to("/api/desktop/logs"), 0u);

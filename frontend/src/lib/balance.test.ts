@@ -12,6 +12,8 @@ describe("formatBalance", () => {
     ["fr", { amount: 2.5, currency: "not a code" }, "2,5"],
     ["xx", { amount: 9, currency: "USD" }, "$9.00"],
     ["en", { amount: -2, currency: "USD" }, "-$2.00"],
+    ["en", { amount: -0, currency: "USD" }, "$0.00"],
+    ["en", { amount: -0, currency: "" }, "0"],
   ])("%s %j", (lang, balance, text) => {
     expect(formatBalance(lang, balance).replace(/\u00a0|\u202f/g, " ")).toBe(text);
   });

@@ -6,13 +6,15 @@ import type { AccountBalance } from "./types";
 export function formatBalance(lang: string, balance: AccountBalance | null | undefined): string {
   if (!balance) return "—";
   const locale = localeOf(lang);
+  // A balance of -0 is no debt: it reads "0", never "-0".
+  const amount = balance.amount === 0 ? 0 : balance.amount;
   try {
     return new Intl.NumberFormat(locale, {
       style: "currency",
       currency: balance.currency,
       currencyDisplay: "narrowSymbol",
-    }).format(balance.amount);
+    }).format(amount);
   } catch {
-    return new Intl.NumberFormat(locale, { maximumFractionDigits: 2 }).format(balance.amount);
+    return new Intl.NumberFormat(locale, { maximumFractionDigits: 2 }).format(amount);
   }
 }

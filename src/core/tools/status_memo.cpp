@@ -15,6 +15,11 @@ void StatusMemo::store(std::shared_ptr<const StatusMemoEntry> entry) {
   entries_[entry->inputs.tool] = std::move(entry);
 }
 
+void StatusMemo::forget(std::string_view tool) {
+  std::lock_guard guard(lock_);
+  if (const auto found = entries_.find(tool); found != entries_.end()) entries_.erase(found);
+}
+
 bool snapshot_matches(FileSnapshot& snapshot, const StatusMemoEntry& entry) {
   for (const auto& seen : entry.reads) {
     // A file that held bytes is compared in place; a missing or unreadable one is read

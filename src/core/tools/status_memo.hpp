@@ -42,6 +42,8 @@ class StatusMemo {
  public:
   std::shared_ptr<const StatusMemoEntry> find(std::string_view tool);
   void store(std::shared_ptr<const StatusMemoEntry> entry);
+  // Drops what was kept for the tool (its files' bytes with it).
+  void forget(std::string_view tool);
 
  private:
   std::mutex lock_;

@@ -96,9 +96,12 @@ ToolInspection compute_tool_status(const ToolEnv& env, std::string_view tool, co
     } else {
       Computed computed = compute(env, tool, records_dir, rules, in, snapshot);
       inspection = std::move(computed.inspection);
-      if (computed.from_snapshot)
+      if (computed.from_snapshot) {
         memo->store(std::make_shared<const StatusMemoEntry>(
             StatusMemoEntry{std::move(inputs), snapshot.reads(), inspection}));
+      } else {
+        memo->forget(tool);
+      }
     }
   } else {
     inspection = compute(env, tool, records_dir, rules, in, snapshot).inspection;

@@ -50,9 +50,13 @@ TEST(StatusMemo, AnUnchangedToolIsAnsweredFromTheMemo) {
   EXPECT_EQ(h.with_memo("oc"), first);
   EXPECT_EQ(h.memo.find("oc"), entry);  // not computed again
   EXPECT_EQ(first, h.fresh("oc"));
+  // An unconnected tool is not kept: its status reads files of its own.
+  fs::remove(h.data / "records/oc.json");
+  h.with_memo("oc");
+  EXPECT_EQ(h.memo.find("oc"), nullptr);
   // Each call still writes its own line.
   const std::string log = test::read_file(h.logger.log_dir / "desktop.log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
 }
 
 TEST(StatusMemo, EveryChangeShowsAtOnce) {

@@ -35,11 +35,16 @@ struct HttpRequest {
   std::vector<HttpHeader> headers;
   std::optional<std::string> body;
   std::chrono::milliseconds timeout{0};  // whole exchange; 0 = none
-  // Read time-out: the transfer fails when no byte arrives for this long.
+  // Read time-out: the transfer fails (as a time-out) when, once connected, no byte
+  // arrives for this long. Checked about once a second.
   std::optional<std::chrono::seconds> read_timeout;
   std::uint64_t max_body_bytes = 0;  // 0 = no limit; more fails with too_large
   // Called as bytes arrive (downloaded so far, total when announced). Return false to stop.
   std::function<bool(std::uint64_t, std::optional<std::uint64_t>)> on_progress;
+  // When set, the body of a 2xx reply goes here chunk by chunk (with the announced length,
+  // if any) instead of into the response, and max_body_bytes does not apply to it.
+  // Return false to stop (the send fails as cancelled).
+  std::function<bool(std::string_view, std::optional<std::uint64_t>)> on_chunk;
 };
 
 struct HttpResponse {
@@ -56,13 +61,17 @@ struct HttpError {
   std::string message;
 };
 
+// The client interface every request goes through. `create` builds the libcurl client;
+// tests put a client of their own behind the same interface.
 class HttpClient {
  public:
   // Fails when the settings cannot be honoured (a control character in the User-Agent).
   static Expected<std::shared_ptr<const HttpClient>, std::string> create(HttpClientSettings s);
   static std::shared_ptr<const HttpClient> create_default();
 
-  Expected<HttpResponse, HttpError> send(const HttpRequest& request) const;
+  virtual ~HttpClient() = default;
+  // Sends one request and waits for the whole reply (at most `max_body_bytes` of it).
+  virtual Expected<HttpResponse, HttpError> send(const HttpRequest& request) const;
   const HttpClientSettings& settings() const { return settings_; }
 
   explicit HttpClient(HttpClientSettings s) : settings_(std::move(s)) {}

@@ -46,6 +46,7 @@ TEST(PageCrashScreen, RenderFailureShowsTheCrashScreenReportsOnceAndOffersItsAct
   app.find("//button[normalize-space(.)='Restart app']");
   EXPECT_EQ(app.execute("return document.querySelectorAll('.welcome, .topbar').length;"), Json(0));
   EXPECT_EQ(app.execute("return document.querySelector('.banner.err strong').textContent;"), Json("Service is busy"));
+  settle(app);
   save_screenshot(app, "crash-screen");
   for (const auto& v : axe_violations(app)) ADD_FAILURE() << "crash screen: " << v;
 

@@ -38,8 +38,15 @@ const std::string& update_public_key() {
   return k;
 }
 
+const std::filesystem::path& system_root() {
+  static const std::filesystem::path r = "/";
+  return r;
+}
+
 bool automation_allowed() { return false; }
 
 const std::string& instance_id() { return brand().app_identifier; }
+
+const std::string& keyring_service() { return brand().app_identifier; }
 
 }  // namespace vc

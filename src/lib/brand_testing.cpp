@@ -45,11 +45,22 @@ const std::string& update_public_key() {
   return k;
 }
 
+const std::filesystem::path& system_root() {
+  static const std::filesystem::path r = env_or("VC_TEST_SYSTEM_ROOT", "/");
+  return r;
+}
+
 bool automation_allowed() { return true; }
 
 const std::string& instance_id() {
   static const std::string id = env_or("VC_TEST_INSTANCE_ID", "ai.vellumcrest.desktop.test");
   return id;
+}
+
+// Never the application identifier: tests delete and store this item freely.
+const std::string& keyring_service() {
+  static const std::string s = "ai.vellumcrest.desktop.test";
+  return s;
 }
 
 }  // namespace vc

@@ -2,12 +2,18 @@
 
 #include "lib/commands/balance.hpp"
 #include "lib/commands/boot.hpp"
+#include "lib/commands/check_key.hpp"
+#include "lib/commands/connect.hpp"
+#include "lib/commands/import_tool.hpp"
 #include "lib/commands/log_ui_error.hpp"
 #include "lib/commands/models.hpp"
 #include "lib/commands/open.hpp"
 #include "lib/commands/report.hpp"
 #include "lib/commands/restart.hpp"
+#include "lib/commands/restore.hpp"
+#include "lib/commands/restore_all.hpp"
 #include "lib/commands/test.hpp"
+#include "lib/commands/tools.hpp"
 #include "lib/commands/track.hpp"
 
 namespace vc {
@@ -27,18 +33,18 @@ ArgSpec text(const char* name) { return ArgSpec{name, ArgType::string, false}; }
 const std::vector<CommandEntry>& command_table() {
   static const std::vector<CommandEntry> table = {
       {"boot", {}, cmd_boot},
-      {"tools", {}, not_available},
+      {"tools", {}, cmd_tools},
       {"models", {}, cmd_models},
       {"balance", {}, cmd_balance},
-      {"check_key", {text("input")}, not_available},
+      {"check_key", {text("input")}, cmd_check_key},
       {"save_key", {text("input")}, not_available},
       {"retry_key", {}, not_available},
       {"remove_key", {}, not_available},
       {"test", {text("tool"), text("model")}, cmd_test},
-      {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, not_available},
-      {"restore", {text("tool")}, not_available},
-      {"restore_all", {}, not_available},
-      {"import_tool", {text("tool")}, not_available},
+      {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, cmd_connect},
+      {"restore", {text("tool")}, cmd_restore},
+      {"restore_all", {}, cmd_restore_all},
+      {"import_tool", {text("tool")}, cmd_import_tool},
       {"open", {text("page"), text("lang")}, cmd_open},
       {"track", {text("name"), text("anonymous"), text("detail")}, cmd_track},
       {"report", {text("event"), text("kind"), text("code")}, cmd_report},

@@ -13,7 +13,8 @@ ToolEnv tool_env(const App& app) {
                  .claude_user_data_dir = app.claude_user_data_dir,
                  .kimi_code_home = app.kimi_code_home,
                  .dsh_home = app.dsh_home,
-                 .brand = app.brand ? app.brand : &brand()};
+                 .brand = app.brand ? app.brand : &brand(),
+                 .system_root = system_root()};
 }
 
 }  // namespace vc

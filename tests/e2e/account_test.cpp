@@ -4,7 +4,7 @@
 
 #include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
-#include "platform/secret/secret_store.hpp"
+#include "e2e/test_keyring.hpp"
 #include "support/fake_service.hpp"
 
 namespace vc::e2e {
@@ -16,7 +16,7 @@ using test::FakeResponse;
 const std::string kKey = "vc-e2eAccountKey0123456789abcdefghijklmn";
 
 TEST(AccountInTheWindow, BalanceAndModelsAgainstTheService) {
-  ASSERT_TRUE(secret_write(keychain_entry(), kKey));
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
   test::FakeService service;
   service.route("GET", "/v1/dashboard/billing/subscription",
                 [](const FakeRequest&) { return FakeResponse::json(R"({"hard_limit_usd":12.5,"currency":"USD"})"); });
@@ -57,7 +57,7 @@ TEST(AccountInTheWindow, BalanceAndModelsAgainstTheService) {
   CallResult refused = app.call("models");
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.value["type"], "api");
-  (void)secret_delete(keychain_entry());
+  (void)secret_delete(kTestKeyringItem);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
-#include "platform/secret/secret_store.hpp"
+#include "e2e/test_keyring.hpp"
 #include "support/fake_service.hpp"
 
 namespace vc::e2e {
@@ -27,7 +27,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds timeout = 
 
 class CrashTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(secret_delete(keychain_entry())); }
+  void SetUp() override { ASSERT_TRUE(secret_delete(kTestKeyringItem)); }
 
   fs::path data_dir() const { return home_ / "Library/Application Support/Vellumcrest Desktop"; }
   fs::path marker() const { return data_dir() / "panic-marker"; }

@@ -5,7 +5,7 @@
 
 #include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
-#include "platform/secret/secret_store.hpp"
+#include "e2e/test_keyring.hpp"
 #include "support/fake_service.hpp"
 
 namespace vc::e2e {
@@ -23,7 +23,7 @@ void lock_all_collections() {
 }
 
 TEST(LockedKeyring, ReadIsAFailureEveryTimeAndBootSaysSo) {
-  ASSERT_TRUE(secret_write(keychain_entry(), "vc-locked-away-44444444444"));
+  ASSERT_TRUE(secret_write(kTestKeyringItem, "vc-locked-away-44444444444"));
   lock_all_collections();
 
   KeyCache cache;

@@ -7,7 +7,7 @@
 
 #include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
-#include "platform/secret/secret_store.hpp"
+#include "e2e/test_keyring.hpp"
 #include "support/fake_service.hpp"
 
 namespace vc::e2e {
@@ -19,8 +19,8 @@ using test::TempDir;
 
 class ShellTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(secret_delete(keychain_entry())); }
-  void TearDown() override { (void)secret_delete(keychain_entry()); }
+  void SetUp() override { ASSERT_TRUE(secret_delete(kTestKeyringItem)); }
+  void TearDown() override { (void)secret_delete(kTestKeyringItem); }
 
   std::map<std::string, std::string> env(const std::string& instance = unique_instance_id()) {
     return app_environment(home_.path(), service_.origin(), instance);
@@ -60,7 +60,7 @@ TEST_F(ShellTest, BootMasksTheStoredKey) {
       {"vc-abcdefghij\u00e9klmnopqrstuvwxyz0123456", "vc-\u2026"},  // non-ASCII, 40 bytes
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(secret_write(keychain_entry(), c.key));
+    ASSERT_TRUE(secret_write(kTestKeyringItem, c.key));
     AppUnderTest app(env());
     app.wait_for_page();
     CallResult boot = app.call("boot");

@@ -3,6 +3,7 @@
 // environment so tests can point the application at a loopback service.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace vc {
@@ -28,12 +29,20 @@ const std::string& key_prefix();
 const std::string& update_feed_url();
 const std::string& update_public_key();
 
+// The folder under which fixed system-wide paths are looked up: "/" in the release
+// executable; the test executable may place them under a folder of the test's own.
+const std::filesystem::path& system_root();
+
 // True only in the test executable: WebDriver may drive the window.
 bool automation_allowed();
 
 // The application id under which single-instance activation runs. The test executable
 // uses its own, so it never hands over to an installed copy.
 const std::string& instance_id();
+
+// The keyring service name of the stored key: the application identifier. The test
+// executable uses its own, so no test can ever touch a real stored key.
+const std::string& keyring_service();
 
 inline constexpr const char* kAppVersion = "1.1.0";
 

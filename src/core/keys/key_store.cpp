@@ -4,7 +4,7 @@
 
 namespace vc {
 
-SecretEntry keychain_entry() { return SecretEntry{brand().app_identifier, "api-key"}; }
+SecretEntry keychain_entry() { return SecretEntry{keyring_service(), "api-key"}; }
 
 Expected<std::optional<std::string>, KeychainFailure> cached_api_key(KeyCache& cache) {
   // The read happens under the lock so concurrent readers wait for one read.

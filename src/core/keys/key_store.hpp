@@ -20,7 +20,8 @@ struct KeychainFailure {
   std::string message;
 };
 
-// A fresh handle on the item: service = the application identifier, account "api-key".
+// A fresh handle on the item: service = keyring_service() (the application identifier
+// in the release executable), account "api-key".
 SecretEntry keychain_entry();
 
 // The key, none when no item is stored, or a failure of the store.

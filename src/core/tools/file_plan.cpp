@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fs/whole_file.hpp"
+
 namespace vc {
 
 std::vector<FilePlan> single_file_plan(std::filesystem::path path, ConfigFormat format,
@@ -9,6 +11,15 @@ std::vector<FilePlan> single_file_plan(std::filesystem::path path, ConfigFormat 
   std::vector<FilePlan> plans;
   plans.push_back(FilePlan{std::move(path), format, std::move(edits)});
   return plans;
+}
+
+PlanRead read_for_plan(const std::filesystem::path& path, ConfigFormat format) {
+  PlanRead read;
+  auto bytes = read_whole_file(path);
+  if (!bytes) return read;
+  if (auto document = parse_document(format, *bytes)) read.document = std::move(*document);
+  read.basis.bytes = std::move(*bytes);
+  return read;
 }
 
 std::vector<std::string> model_then_usable(const std::string& model, const std::vector<std::string>& usable) {

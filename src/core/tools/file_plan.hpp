@@ -9,6 +9,7 @@
 
 #include "core/diag/problem.hpp"
 #include "core/doc/config_format.hpp"
+#include "core/doc/document.hpp"
 #include "core/doc/key_path.hpp"
 
 namespace vc {
@@ -22,13 +23,33 @@ struct ConfigEdit {
 inline ConfigEdit set_key(KeyPath path, Json value) { return {std::move(path), std::move(value)}; }
 inline ConfigEdit remove_key(KeyPath path) { return {std::move(path), std::nullopt}; }
 
+// What a plan read of the file itself to build its edits (a list it extends): the
+// bytes, none when the file could not be read. Whoever applies the plan must find the
+// same bytes, or the edits would overwrite what changed in between.
+struct PlanBasis {
+  std::optional<std::string> bytes;
+  bool operator==(const PlanBasis&) const = default;
+};
+
 // Edits are applied in order; no two edits of a file target the same path.
 struct FilePlan {
   std::filesystem::path path;
   ConfigFormat format = ConfigFormat::json;
   std::vector<ConfigEdit> edits;
-  bool operator==(const FilePlan&) const = default;
+  std::optional<PlanBasis> basis;  // none: the plan did not read the file
+  // Plans are equal when they make the same edits; the basis is the applier's check.
+  bool operator==(const FilePlan& other) const {
+    return path == other.path && format == other.format && edits == other.edits;
+  }
 };
+
+// A file as a plan reads it: the bytes (none when it cannot be read) and the document
+// (none when it cannot be read or parsed).
+struct PlanRead {
+  PlanBasis basis;
+  std::optional<Document> document;
+};
+PlanRead read_for_plan(const std::filesystem::path& path, ConfigFormat format);
 
 // What every tool's plan is made from.
 struct PlanInput {

@@ -1,7 +1,6 @@
 #include "core/tools/plan_claude_desktop.hpp"
 
 #include "core/doc/document_paths.hpp"
-#include "core/doc/load_document.hpp"
 #include "core/tools/tool_catalogue.hpp"
 
 namespace vc {
@@ -19,10 +18,10 @@ Json inference_models(const PlanInput& in) {
   return list;
 }
 
-Json library_entries(const ConfigFile& index, const Brand& brand) {
+Json library_entries(const PlanRead& index, const Brand& brand) {
   Json entries = Json::array();
-  if (const auto document = load_document(index.path, index.format))
-    if (auto existing = get_at_path(*document, {"entries"}); existing && existing->is_array())
+  if (index.document)
+    if (auto existing = get_at_path(*index.document, {"entries"}); existing && existing->is_array())
       entries = std::move(*existing);
   remove_entries_by_id(entries, {brand.claude_desktop_entry_id});
   entries.push_back(Json::object({{"id", brand.claude_desktop_entry_id}, {"name", brand.name}}));
@@ -37,6 +36,7 @@ std::vector<FilePlan> plan_claude_desktop(const ToolEnv& env, const PlanInput& i
   const auto& config = files[0];
   const auto& entry = files[1];
   const auto& index = files[2];
+  const auto index_read = read_for_plan(index.path, index.format);
   // Not the catalogue's order: the entry, then the index that applies it, then the switch
   // to third-party mode.
   return {
@@ -47,8 +47,9 @@ std::vector<FilePlan> plan_claude_desktop(const ToolEnv& env, const PlanInput& i
                 set_key({"inferenceGatewayAuthScheme"}, "bearer"),
                 set_key({"inferenceModels"}, inference_models(in))}},
       FilePlan{index.path, index.format,
-               {set_key({"entries"}, library_entries(index, brand)),
-                set_key({"appliedId"}, brand.claude_desktop_entry_id)}},
+               {set_key({"entries"}, library_entries(index_read, brand)),
+                set_key({"appliedId"}, brand.claude_desktop_entry_id)},
+               index_read.basis},
       FilePlan{config.path, config.format, {set_key({"deploymentMode"}, "3p")}},
   };
 }

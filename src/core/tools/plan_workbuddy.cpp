@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/doc/document_paths.hpp"
-#include "core/doc/load_document.hpp"
 #include "core/tools/model_family.hpp"
 #include "core/tools/tool_catalogue.hpp"
 
@@ -43,7 +42,8 @@ std::optional<Json> read_available_models(const Document& document) {
 std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in) {
   const auto file = tool_config_files(env, "wb").front();
   const auto ids = model_then_usable(in.model, in.usable);
-  const auto document = load_document(file.path, file.format);
+  const auto read = read_for_plan(file.path, file.format);
+  const auto& document = read.document;
 
   Json models = Json::array();
   if (document)
@@ -61,7 +61,9 @@ std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in) {
         if (std::find(available->begin(), available->end(), Json(id)) == available->end()) available->push_back(id);
       edits.push_back(set_key({"availableModels"}, std::move(*available)));
     }
-  return single_file_plan(file.path, file.format, std::move(edits));
+  auto plans = single_file_plan(file.path, file.format, std::move(edits));
+  plans.front().basis = read.basis;
+  return plans;
 }
 
 }  // namespace vc

@@ -23,6 +23,9 @@ struct ToolEnv {
   std::optional<std::filesystem::path> kimi_code_home;
   std::optional<std::filesystem::path> dsh_home;
   const Brand* brand = &vc::brand();
+  // The folder under which fixed system-wide paths (an administrator's managed
+  // configuration) are looked up: "/" except in tests.
+  std::filesystem::path system_root = "/";
 };
 
 }  // namespace vc

@@ -21,10 +21,12 @@ TEST(ReleaseBrand, IdentityAndOrigins) {
   EXPECT_EQ(b.app_identifier, "ai.vellumcrest.desktop");
   EXPECT_EQ(b.app_identifier.size(), 22u);
   EXPECT_EQ(instance_id(), b.app_identifier);
+  EXPECT_EQ(keyring_service(), b.app_identifier);
   EXPECT_TRUE(parse_uuid(b.claude_desktop_entry_id));
   EXPECT_EQ(b.claude_desktop_entry_id.size(), 36u);
   EXPECT_EQ(key_prefix(), "vc-");
   EXPECT_FALSE(automation_allowed());
+  EXPECT_EQ(system_root(), "/");
 }
 
 TEST(ReleaseBrand, UpdateFeedAndMinisignKey) {

@@ -33,6 +33,7 @@ TEST(ToolEnvFromApp, CarriesFoldersOverridesAndBrand) {
   EXPECT_EQ(env.kimi_code_home, app.kimi_code_home);
   EXPECT_EQ(env.dsh_home, app.dsh_home);
   EXPECT_EQ(env.brand, &brand());
+  EXPECT_EQ(env.system_root, system_root());
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+#include "core/engine/config_engine.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/diag/outcome.hpp"
+#include "core/doc/document_paths.hpp"
+#include "core/doc/json_equality.hpp"
+#include "core/engine/backup.hpp"
+#include "core/engine/change_record.hpp"
+#include "core/engine/fingerprint.hpp"
+#include "core/engine/follow_key.hpp"
+#include "core/engine/path_text.hpp"
+#include "core/engine/planned_write.hpp"
+#include "core/engine/read_text_file.hpp"
+#include "core/engine/restore.hpp"
+#include "core/engine/stale_temp_files.hpp"
+#include "core/engine/value_matches_ours.hpp"
+#include "core/tools/plan_tool_config.hpp"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+
+const FileRecord* find_file(const std::optional<Record>& record, const fs::path& path) {
+  if (!record) return nullptr;
+  for (const auto& file : record->files)
+    if (file.path == path) return &file;
+  return nullptr;
+}
+
+const Field* find_field(const FileRecord* file, const KeyPath& path) {
+  if (!file) return nullptr;
+  for (const auto& field : file->fields)
+    if (field.path == path) return &field;
+  return nullptr;
+}
+
+// A file of the record that the plan no longer names: its override or folder changed.
+bool has_moved_files(const Record& record, const std::vector<FilePlan>& plans) {
+  for (const auto& file : record.files) {
+    const bool planned = std::any_of(plans.begin(), plans.end(), [&](const FilePlan& p) { return p.path == file.path; });
+    if (!planned) return true;
+  }
+  return false;
+}
+
+// The field of one edit, built on the document as it stands before the edit.
+Field field_for_edit(const Document& document, const ConfigEdit& edit, const Field* old_field) {
+  Field field;
+  field.path = edit.path;
+  if (old_field && (is_follow_key(edit.path) || value_matches_ours(document, *old_field))) {
+    field.before = old_field->before;
+    field.created_parents = old_field->created_parents;
+  } else {
+    field.created_parents = key_prefixes(document, edit.path);
+    if (old_field) {
+      for (const auto& parent : old_field->created_parents)
+        if (std::find(field.created_parents.begin(), field.created_parents.end(), parent) == field.created_parents.end())
+          field.created_parents.push_back(parent);
+      std::stable_sort(field.created_parents.begin(), field.created_parents.end(),
+                       [](const KeyPath& a, const KeyPath& b) { return a.size() < b.size(); });
+    }
+    field.before = get_at_path(document, edit.path).value_or(Json(nullptr));
+  }
+  if (edit.value) field.ours = fingerprint(*edit.value);
+  return field;
+}
+
+// Every edit must read back from the rendered text exactly as planned.
+bool edits_took(const Document& reparsed, const std::vector<ConfigEdit>& edits) {
+  for (const auto& edit : edits) {
+    const auto now = get_at_path(reparsed, edit.path);
+    if (edit.value ? !(now && json_equal(*now, *edit.value)) : now.has_value()) return false;
+  }
+  return true;
+}
+
+class Run {
+ public:
+  Run(const EngineContext& ctx, const ToolOperation& op) : ctx_(ctx), op_(op) {}
+
+  Expected<void, FileError> go() {
+    auto plans = plan();
+    for (const auto& p : plans) log_file(op_.operation, p.path);
+
+    auto old = load_record(ctx_.data_dir, op_.tool);
+    if (!old) return Unexpected(old.error());
+    std::vector<fs::path> written = {record_path(ctx_.data_dir, op_.tool), backups_dir(ctx_.data_dir) / "-"};
+    for (const auto& p : plans) written.push_back(p.path);
+    remove_stale_temp_files(written);
+    if (*old && has_moved_files(**old, plans)) {
+      for (const auto& file : (*old)->files) log_file("restore_moved", file.path);
+      if (auto restored = restore_tool_files(ctx_.data_dir, op_.tool); !restored) return Unexpected(restored.error());
+      // The restore may have changed a list the plan read; plan on what is there now.
+      plans = plan();
+    }
+    old = load_record(ctx_.data_dir, op_.tool);
+    if (!old) return Unexpected(old.error());
+    old_ = std::move(*old);
+
+    std::vector<PlannedWrite> writes;
+    Record record{std::string(op_.tool), op_.model, {}};
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      auto file = edit_file(plans[i], i, writes);
+      if (!file) return discard_backups(file.error());
+      record.files.push_back(std::move(*file));
+    }
+
+    if (auto written = write_change_record(ctx_.data_dir, record); !written) return discard_backups(written.error());
+
+    auto files = write_planned_files(writes);
+    if (files) return {};
+    if (!old_) {
+      delete_backups(ctx_.data_dir, record);
+      return files;
+    }
+    (void)discard_backups(files.error());
+    if (auto back = write_change_record(ctx_.data_dir, *old_); !back) return Unexpected(back.error());
+    return files;
+  }
+
+ private:
+  std::vector<FilePlan> plan() const {
+    return plan_tool_config(ctx_.env, op_.tool, PlanInput{op_.model, op_.usable, op_.key, ctx_.base});
+  }
+
+  void log_file(std::string_view operation, const fs::path& file) const {
+    log_event(*ctx_.logger, "INFO", "config_file",
+              {{"operation", std::string(operation)}, {"tool", std::string(op_.tool)}, {"file", path_text(file)}});
+  }
+
+  // Backups this run made are named by no record that stays: they go with the run.
+  Unexpected<FileError> discard_backups(FileError error) {
+    std::error_code ignored;
+    for (const auto& backup : new_backups_) fs::remove(backup, ignored);
+    new_backups_.clear();
+    return Unexpected(std::move(error));
+  }
+
+  Expected<FileRecord, FileError> edit_file(const FilePlan& plan, std::size_t position,
+                                            std::vector<PlannedWrite>& writes) {
+    auto read = read_text_file(plan.path);
+    if (!read) return Unexpected(read.error());
+    const std::optional<std::string>& current = *read;
+    // A link to nowhere reads as no file, but writing would replace the user's link.
+    std::error_code ec;
+    if (!current && fs::is_symlink(fs::symlink_status(plan.path, ec))) return Unexpected(FileError::io(path_text(plan.path)));
+    // The plan built a list from what it read: anything else there now would be lost.
+    if (plan.basis && plan.basis->bytes != current) return Unexpected(FileError::race(path_text(plan.path)));
+
+    auto document = parse_document(plan.format, current);
+    if (!document) return Unexpected(to_file_error(document.error(), plan.path));
+
+    const FileRecord* old_file = find_file(old_, plan.path);
+    FileRecord file{plan.path, plan.format, false, std::nullopt, {}, {}};
+    for (const auto& edit : plan.edits) {
+      file.fields.push_back(field_for_edit(*document, edit, find_field(old_file, edit.path)));
+      if (!edit.value) {
+        remove_at_path(*document, edit.path);
+      } else if (auto set = set_at_path(*document, edit.path, *edit.value); !set) {
+        return Unexpected(to_file_error(set.error(), plan.path));
+      }
+    }
+    if (old_file)
+      for (const auto& field : old_file->fields) {
+        const bool edited = std::any_of(plan.edits.begin(), plan.edits.end(),
+                                        [&](const ConfigEdit& e) { return e.path == field.path; });
+        if (!edited) file.fields.push_back(field);
+      }
+
+    std::string text = render_document(*document);
+    auto reparsed = parse_document(plan.format, text);
+    if (!reparsed) return Unexpected(to_file_error(reparsed.error(), plan.path));
+    if (!edits_took(*reparsed, plan.edits)) return Unexpected(FileError::io(path_text(plan.path)));
+
+    if (old_file) {
+      file.existed = old_file->existed;
+      if (current && sha256_hex(*current) == old_file->after) {
+        file.backup = old_file->backup;
+        file.after = sha256_hex(text);
+      }  // else: someone changed the file since our last write; no later content may match
+    } else {
+      file.existed = current.has_value();
+      file.after = sha256_hex(text);
+      if (current) {
+        auto backup = make_backup(ctx_.data_dir, op_.tool, position, *current);
+        if (!backup) return Unexpected(backup.error());
+        new_backups_.push_back(*backup);
+        file.backup = std::move(*backup);
+      }
+    }
+    writes.push_back(PlannedWrite{plan.path, current, std::move(text)});
+    return file;
+  }
+
+  const EngineContext& ctx_;
+  const ToolOperation& op_;
+  std::optional<Record> old_;
+  std::vector<fs::path> new_backups_;
+};
+
+}  // namespace
+
+std::vector<KeyPath> key_prefixes(const Document& document, const KeyPath& path) {
+  std::vector<KeyPath> prefixes;
+  for (std::size_t n = 1; n < path.size(); ++n) {
+    KeyPath prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n));
+    if (!get_at_path(document, prefix)) prefixes.push_back(std::move(prefix));
+  }
+  return prefixes;
+}
+
+Expected<void, Problem> run_tool_operation(const EngineContext& ctx, const ToolOperation& op) {
+  auto result = Run(ctx, op).go();
+  const LogFields fields = {{"tool", std::string(op.tool)}, {"model", op.model}};
+  if (result) {
+    log_outcome(*ctx.logger, op.operation, fields, std::nullopt);
+    return {};
+  }
+  const Problem problem = file_problem(ctx.env.home, result.error());
+  log_outcome(*ctx.logger, op.operation, fields, problem);
+  return Unexpected(problem);
+}
+
+}  // namespace vc

@@ -1,0 +1,131 @@
+#include "core/engine/restore.hpp"
+
+#include <optional>
+#include <variant>
+
+#include "core/doc/document.hpp"
+#include "core/engine/backup.hpp"
+#include "core/doc/document_paths.hpp"
+#include "core/doc/json_equality.hpp"
+#include "core/engine/follow_key.hpp"
+#include "core/engine/planned_write.hpp"
+#include "core/engine/read_text_file.hpp"
+#include "core/engine/restore_summary.hpp"
+#include "core/engine/stale_temp_files.hpp"
+#include "core/engine/value_matches_ours.hpp"
+#include "platform/crypto/crypto.hpp"
+#include "platform/unicode/white_space.hpp"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// stillOurs: the first field, in order, that we set (not removed), that is not a follow
+// key and that still holds our value. While one exists the file is still pointed at
+// us, so the follow keys (the model and its lists) go back with it.
+bool still_ours(const Document& document, const FileRecord& file) {
+  for (const auto& field : file.fields)
+    if (!is_follow_key(field.path) && field.ours && value_matches_ours(document, field)) return true;
+  return false;
+}
+
+// A file we created that holds nothing of anyone's any more.
+bool is_empty(const Document& document, const std::string& rendered) {
+  if (const auto* tree = std::get_if<jsonc::Tree>(&document.form))
+    return tree->child_count(tree->root()) == 0 && rendered.find("//") == std::string::npos &&
+           rendered.find("/*") == std::string::npos;
+  return is_white_space_only(rendered);
+}
+
+Expected<void, FileError> revert_field(Document& document, const FileRecord& file, const Field& field) {
+  if (field.before.is_null()) {
+    remove_at_path(document, field.path);
+    for (auto parent = field.created_parents.rbegin(); parent != field.created_parents.rend(); ++parent) {
+      const auto value = get_at_path(document, *parent);
+      if (value && value->is_object() && value->empty()) remove_at_path(document, *parent);
+    }
+    return {};
+  }
+  if (auto set = set_at_path(document, field.path, field.before); !set) return Unexpected(to_file_error(set.error(), file.path));
+  return {};
+}
+
+// The file's write after a key-by-key revert; kept texts are appended.
+Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const std::string& current,
+                                                std::vector<std::string>& kept) {
+  auto document = parse_document(file.format, current);
+  if (!document) return Unexpected(to_file_error(document.error(), file.path));
+  const bool ours = still_ours(*document, file);
+
+  for (auto field = file.fields.rbegin(); field != file.fields.rend(); ++field) {
+    if (value_matches_ours(*document, *field) || (is_follow_key(field->path) && ours)) {
+      if (auto r = revert_field(*document, file, *field); !r) return Unexpected(r.error());
+      continue;
+    }
+    // The user's value stays; it is reported unless it is what the key held before us.
+    const auto now = get_at_path(*document, field->path);
+    const bool unchanged = now ? json_equal(*now, field->before) : field->before.is_null();
+    if (!unchanged) kept.push_back(kept_change_text(file.path, field->path));
+  }
+
+  std::string rendered = render_document(*document);
+  if (!file.existed && is_empty(*document, rendered)) return PlannedWrite{file.path, current, std::nullopt};
+  return PlannedWrite{file.path, current, std::move(rendered)};
+}
+
+// The write that restores one file, or none when the file is gone.
+Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& file, std::vector<std::string>& kept) {
+  auto current = read_text_file(file.path);
+  if (!current) return Unexpected(current.error());
+  if (!current->has_value()) return std::optional<PlannedWrite>();
+  const std::string& bytes = **current;
+
+  if (sha256_hex(bytes) == file.after) {
+    std::optional<std::string> backup;
+    if (file.backup) {
+      auto read = read_text_file(*file.backup);
+      if (!read) return Unexpected(read.error());
+      backup = std::move(*read);
+    }
+    if (backup) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::move(*backup)});
+    if (!file.existed) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::nullopt});
+  }
+  auto write = revert_fields(file, bytes, kept);
+  if (!write) return Unexpected(write.error());
+  return std::optional<PlannedWrite>(std::move(*write));
+}
+
+}  // namespace
+
+Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool) {
+  auto record = load_record(dir, tool);
+  if (!record) return Unexpected(record.error());
+  // A run killed before its record was written can only have left temporary files
+  // beside the record and the backups.
+  std::vector<fs::path> written = {record_path(dir, tool), backups_dir(dir) / "-"};
+  if (*record)
+    for (const auto& file : (*record)->files) written.push_back(file.path);
+  remove_stale_temp_files(written);
+  if (!*record) return std::vector<std::string>();
+
+  std::vector<std::string> kept;
+  std::vector<PlannedWrite> writes;
+  for (const auto& file : (*record)->files) {
+    auto write = restore_file(file, kept);
+    if (!write) return Unexpected(write.error());
+    if (*write) writes.push_back(std::move(**write));
+  }
+  if (auto written = write_planned_files(writes); !written) return Unexpected(written.error());
+  delete_backups(dir, **record);
+  return kept;
+}
+
+void delete_backups(const fs::path& dir, const Record& record) {
+  std::error_code ignored;
+  for (const auto& file : record.files)
+    if (file.backup) fs::remove(*file.backup, ignored);
+  fs::remove(record_path(dir, record.tool), ignored);
+}
+
+}  // namespace vc

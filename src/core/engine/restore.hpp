@@ -1,0 +1,28 @@
+// Giving a tool back the settings it had before the application changed them, keeping
+// every change the user made since.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/diag/problem.hpp"
+#include "core/engine/change_record.hpp"
+#include "platform/base/expected.hpp"
+
+namespace vc {
+
+// Restores every file of the tool's record, then deletes its backups and the record.
+// A file still holding exactly what we wrote gets its backup back (or is deleted when
+// we created it); any other file is reverted key by key, only where the key still holds
+// our value. Returns the kept-change texts (full paths): files in record order, within
+// a file from the last field to the first. Nothing to restore gives an empty list.
+// Any failure leaves every file, the record and the backups as they were.
+Expected<std::vector<std::string>, FileError> restore_tool_files(const std::filesystem::path& dir,
+                                                                 std::string_view tool);
+
+// Removes every backup the record names, then the record file; failures are ignored.
+void delete_backups(const std::filesystem::path& dir, const Record& record);
+
+}  // namespace vc

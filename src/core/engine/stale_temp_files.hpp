@@ -1,0 +1,18 @@
+// Temporary files that a process killed in the middle of a write left beside a file:
+// only a kill between creating one and renaming it can leave one, and they may hold a
+// key. The engine lock and the single instance mean no write of ours is under way when
+// a run starts, so any such file there is an orphan.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace vc {
+
+// Removes, in the folder where a write of each file would put its temporary file (the
+// folder of the file a link points to), the regular files of this user named exactly as
+// compare_and_write names them (".desktop-" and six letters or digits). Failures are
+// ignored.
+void remove_stale_temp_files(const std::vector<std::filesystem::path>& files);
+
+}  // namespace vc

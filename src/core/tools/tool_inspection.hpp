@@ -1,0 +1,32 @@
+// The status of one tool as inspection finds it: installed, connected, the model in use
+// and the one thing that stands in the way. The tools list, the diagnostics upload and
+// the key re-application all read it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vc {
+
+enum class ToolFlag { mdm, drift, blocked, other, record, perm, race, io, parse };
+
+// The word the page and the log know a flag by.
+const char* tool_flag_word(ToolFlag flag);
+
+struct ToolInspection {
+  std::string id;
+  std::string kind;  // "write", "import" or "guide"
+  bool installed = false;
+  bool connected = false;  // a change record exists and was read
+  bool outdated = false;   // only tool_status sets it
+  std::optional<std::string> model;   // connected tools only
+  std::optional<ToolFlag> flag;
+  std::optional<std::string> detail;  // a display path, or another service's host or provider name
+  std::uint64_t line = 0;             // parse: 1-based line of the error, 0 when it has none
+  std::vector<std::string> files;     // display paths
+  bool operator==(const ToolInspection&) const = default;
+};
+
+}  // namespace vc

@@ -1,0 +1,310 @@
+// Restore: the per-file decision table on hand-made records, then the road from a real
+// connect back to the user's files, keeping what the user changed since.
+#include "core/engine/restore.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/engine/fingerprint.hpp"
+#include "core/engine/restore_tool.hpp"
+#include "unit/engine/engine_home.hpp"
+
+namespace vc {
+namespace {
+
+using test::EngineHome;
+using test::read_file;
+using test::write_file;
+namespace fs = std::filesystem;
+
+const char* const kOurs = "{\n  \"env\": {\n    \"ANTHROPIC_BASE_URL\": \"https://api.vellumcrest.ai\"\n  },\n  \"theme\": \"dark\"\n}\n";
+const char* const kUsers = "{\n  \"theme\": \"dark\"\n}\n";
+
+Field base_url_field() {
+  return Field{key_path({"env", "ANTHROPIC_BASE_URL"}), Json(nullptr), fingerprint(Json(test::kBaseUrl)),
+               {key_path({"env"})}};
+}
+
+struct DecisionCase {
+  const char* name;
+  std::optional<std::string> file;  // what the file holds at restore time
+  bool after_matches;               // the record's hash is that of the file
+  bool backup_recorded;
+  bool backup_present;
+  bool existed;
+  std::optional<std::string> expected;  // none: the file is gone
+};
+
+TEST(RestoreDecision, EachFileByWhatItHoldsAndWhatWasRecorded) {
+  const std::string edited = "{\n  \"env\": {\n    \"ANTHROPIC_BASE_URL\": \"https://api.vellumcrest.ai\"\n  },\n  \"theme\": \"light\"\n}\n";
+  const std::vector<DecisionCase> cases = {
+      {"missing: nothing to write", std::nullopt, false, true, true, true, std::nullopt},
+      {"ours, backup readable: the backup's bytes", kOurs, true, true, true, true, "BACKUP {\"theme\": 1}"},
+      {"ours, no backup, created by us: deleted", kOurs, true, false, false, false, std::nullopt},
+      {"ours, backup file gone, created by us: deleted", kOurs, true, true, false, false, std::nullopt},
+      {"ours, no backup, existed: key by key", kOurs, true, false, false, true, kUsers},
+      {"changed since: key by key, backup unused", edited, false, true, true, true, "{\n  \"theme\": \"light\"\n}\n"},
+      {"changed since, created by us: key by key, kept", edited, false, false, false, false,
+       "{\n  \"theme\": \"light\"\n}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    const auto backup = h.data() / "backups/cc-0-00000000-0000-4000-8000-000000000000";
+    if (c.file) write_file(h.settings(), *c.file);
+    if (c.backup_present) write_file(backup, "BACKUP {\"theme\": 1}");
+    FileRecord file{h.settings(), ConfigFormat::json, c.existed,
+                    c.backup_recorded ? std::optional<fs::path>(backup) : std::nullopt,
+                    c.after_matches && c.file ? sha256_hex(*c.file) : std::string(64, '0'),
+                    {base_url_field()}};
+    ASSERT_TRUE(write_change_record(h.data(), Record{"cc", "claude-sonnet-5-5", {file}}));
+
+    auto kept = restore_tool_files(h.data(), "cc");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->empty());
+    if (c.expected) {
+      EXPECT_EQ(read_file(h.settings()), *c.expected);
+    } else {
+      EXPECT_FALSE(fs::exists(h.settings()));
+    }
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(record_path(h.data(), "cc")));
+    EXPECT_TRUE(test::temp_files_under(h.home).empty());
+  }
+}
+
+TEST(RestoreDecision, FailuresLeaveFilesRecordAndBackupsAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string record;
+    std::string error;
+  };
+  const auto record_with = [](const std::string& path) {
+    return R"({"tool":"cc","model":"m","files":[{"path":")" + path +
+           R"(","format":"json","existed":true,"backup":null,"after":"","fields":[{"path":["a"],"before":null,"ours":null,"created_parents":[]}]}]})";
+  };
+  const std::vector<Case> cases = {
+      {"file does not parse", "{\n  \"a\": 1,\n  oops\n}\n", "", R"({"type":"file","error":{"kind":"parse","file":"PATH","line":3},"file":"~/.claude/settings.json"})"},
+      {"record is not a record", "{}", "{\"tool\":\"cc\"}", R"({"type":"file","error":{"kind":"record"},"file":""})"},
+      {"record truncated", "{}", "{\"tool\":\"cc\",\"model\":\"m\",\"files\":[", R"({"type":"file","error":{"kind":"record"},"file":""})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    write_file(h.settings(), c.file);
+    const std::string record = c.record.empty() ? record_with(h.settings().string()) : c.record;
+    write_file(record_path(h.data(), "cc"), record);
+    auto restored = restore_tool(h.ctx(), "cc");
+    ASSERT_FALSE(restored);
+    std::string expected = c.error;
+    if (auto at = expected.find("PATH"); at != std::string::npos) expected.replace(at, 4, h.settings().string());
+    EXPECT_EQ(problem_to_json(restored.error()).dump(), expected);
+    EXPECT_EQ(read_file(h.settings()), c.file);
+    EXPECT_EQ(read_file(record_path(h.data(), "cc")), record);
+    EXPECT_NE(h.log().find("ERROR restore tool=cc"), std::string::npos) << h.log();
+  }
+}
+
+// From here on the records are the engine's own: connect, change things, restore.
+class RestoreRoad : public ::testing::Test {
+ protected:
+  Expected<std::vector<std::string>, Problem> restore() { return restore_tool(h.ctx(), "cc"); }
+  Json settings_json() const { return Json::parse(read_file(h.settings())); }
+  std::string shown(const std::string& key) const { return h.settings().string() + " \u2192 " + key; }
+
+  EngineHome h;
+};
+
+TEST_F(RestoreRoad, ToolWithoutRecordAnswersNothingAndLogsOnlyTheOutcome) {
+  auto kept = restore();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->empty());
+  EXPECT_NE(h.log().find(" INFO restore tool=cc result=ok\n"), std::string::npos) << h.log();
+  EXPECT_EQ(h.log().find("config_file"), std::string::npos);
+}
+
+TEST_F(RestoreRoad, UntouchedBackedUpFileGetsItsExactBytesBack) {
+  const std::string original = "// mine\r\n{ \"theme\":\"dark\",\r\n  \"env\": {\"FOO\": \"1\"} }\r\n";
+  write_file(h.settings(), original);
+  ASSERT_TRUE(h.run("cc"));
+  ASSERT_NE(read_file(h.settings()), original);
+  auto kept = restore();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->empty());
+  EXPECT_EQ(read_file(h.settings()), original);
+  EXPECT_TRUE(h.backups().empty());
+  EXPECT_FALSE(h.record("cc"));
+  const std::string log = h.log();
+  EXPECT_NE(log.find(" INFO config_file operation=restore tool=cc file="), std::string::npos) << log;
+  EXPECT_NE(log.find(" INFO restore tool=cc model=claude-sonnet-5-5 result=ok\n"), std::string::npos) << log;
+}
+
+TEST_F(RestoreRoad, CreatedFileNobodyTouchedIsDeleted) {
+  ASSERT_TRUE(h.run("cc"));
+  ASSERT_TRUE(fs::exists(h.settings()));
+  ASSERT_TRUE(restore());
+  EXPECT_FALSE(fs::exists(h.settings()));
+}
+
+TEST_F(RestoreRoad, CreatedFileWithTheUsersOwnKeyKeepsOnlyThatKey) {
+  ASSERT_TRUE(h.run("cc"));
+  Json j = settings_json();
+  j["env"]["MY_VAR"] = "x";
+  write_file(h.settings(), j.dump(2));
+  auto kept = restore();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->empty());  // never recorded, so never reported
+  EXPECT_EQ(settings_json(), Json::parse(R"({"env":{"MY_VAR":"x"}})"));
+
+  // The same without the user's key in env: the emptied env we created goes too.
+  fs::remove(h.settings());
+  ASSERT_TRUE(h.run("cc"));
+  j = settings_json();
+  j["theme"] = "light";
+  write_file(h.settings(), j.dump(2));
+  ASSERT_TRUE(restore());
+  EXPECT_EQ(settings_json(), Json::parse(R"({"theme":"light"})"));
+}
+
+TEST_F(RestoreRoad, UsersOtherServiceIsKeptAndReported) {
+  write_file(h.settings(), R"({"env": {"ANTHROPIC_MODEL": "claude-old"}})");
+  ASSERT_TRUE(h.run("cc"));
+  Json j = settings_json();
+  j["env"]["ANTHROPIC_BASE_URL"] = "https://other.example";
+  write_file(h.settings(), j.dump(2));
+  auto kept = restore();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, (std::vector<std::string>{shown("env.ANTHROPIC_BASE_URL")}));
+  EXPECT_EQ(settings_json(), Json::parse(R"({"env":{"ANTHROPIC_MODEL":"claude-old","ANTHROPIC_BASE_URL":"https://other.example"}})"));
+}
+
+// Gemini CLI's model name is a follow key: it goes back with the file's other values of ours.
+TEST_F(RestoreRoad, FollowKeyIsRevertedOnlyWhileAnotherValueIsStillOurs) {
+  struct Case {
+    const char* name;
+    bool auth_still_ours;
+    Json expected;
+    std::vector<std::string> kept;
+  };
+  const fs::path settings = h.at(".gemini/settings.json");
+  const std::string shown_model = settings.string() + " \u2192 model.name";
+  const std::string shown_auth = settings.string() + " \u2192 security.auth.selectedType";
+  for (const Case& c : {Case{"auth still ours: the user's model goes too", true,
+                             Json::parse(R"({"model":{"name":"gemini-old"}})"), {}},
+                        Case{"nothing of ours left: both stay, both reported", false,
+                             Json::parse(R"({"model":{"name":"gemini-mine"},"security":{"auth":{"selectedType":"oauth-personal"}}})"),
+                             {shown_model, shown_auth}}}) {
+    SCOPED_TRACE(c.name);
+    EngineHome g;
+    write_file(settings.string().replace(0, h.home.string().size(), g.home.string()), R"({"model": {"name": "gemini-old"}})");
+    const fs::path mine = g.at(".gemini/settings.json");
+    ASSERT_TRUE(g.run("gm", "gemini-4-neon"));
+    Json j = Json::parse(read_file(mine));
+    j["model"]["name"] = "gemini-mine";
+    if (!c.auth_still_ours) j["security"]["auth"]["selectedType"] = "oauth-personal";
+    write_file(mine, j.dump(2));
+    auto kept = restore_tool(g.ctx(), "gm");
+    ASSERT_TRUE(kept);
+    std::vector<std::string> expected;
+    for (const auto& k : c.kept) expected.push_back(g.home.string() + k.substr(h.home.string().size()));
+    EXPECT_EQ(*kept, expected);
+    EXPECT_EQ(Json::parse(read_file(mine)), c.expected);
+  }
+}
+
+TEST_F(RestoreRoad, FileTheUserDeletedStaysDeletedAndItsBackupGoes) {
+  write_file(h.settings(), "{}");
+  ASSERT_TRUE(h.run("cc"));
+  ASSERT_EQ(h.backups().size(), 1u);
+  fs::remove(h.settings());
+  auto kept = restore();
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(fs::exists(h.settings()));
+  EXPECT_TRUE(h.backups().empty());
+  EXPECT_FALSE(h.record("cc"));
+}
+
+TEST_F(RestoreRoad, KeyThatHeldNullBeforeIsRemoved) {
+  write_file(h.settings(), R"({"env": {"ANTHROPIC_MODEL": null}, "apiKeyHelper": null})");
+  ASSERT_TRUE(h.run("cc"));
+  Json j = settings_json();
+  j["theme"] = "mine";  // changed, so restore goes key by key
+  write_file(h.settings(), j.dump(2));
+  ASSERT_TRUE(restore());
+  // apiKeyHelper was removed by us and stays absent; the null model goes (null reads as absent).
+  EXPECT_EQ(settings_json(), Json::parse(R"({"env":{},"theme":"mine"})"));
+}
+
+TEST_F(RestoreRoad, CreatedJsonLeftWithACommentStays) {
+  struct Case {
+    const char* name;
+    std::string users_addition;  // put in front of the rendered file
+    bool stays;
+  };
+  for (const Case& c : {Case{"a comment keeps the file", "// keep me\n", true}, Case{"nothing left: deleted", "", false}}) {
+    SCOPED_TRACE(c.name);
+    EngineHome fresh;
+    ASSERT_TRUE(fresh.run("cc"));
+    write_file(fresh.settings(), c.users_addition + read_file(fresh.settings()));
+    ASSERT_TRUE(restore_tool(fresh.ctx(), "cc"));
+    EXPECT_EQ(fs::exists(fresh.settings()), c.stays);
+    if (c.stays) {
+      EXPECT_EQ(read_file(fresh.settings()), "// keep me\n{\n}\n");
+    }
+  }
+}
+
+TEST(RestoreAll, OneUnreadableToolDoesNotStopTheOthers) {
+  EngineHome h;
+  for (const char* tool : {"cc", "cx", "oc", "cd", "km", "gm", "wb"}) {
+    const std::string model = std::string(tool) == "cx" ? "gpt-6.1-sol" : "claude-sonnet-5-5";
+    ASSERT_EQ(test::problem_text(h.run(tool, model)), "ok") << tool;
+  }
+  const fs::path codex = h.at(".codex/config.toml");
+  const std::string codex_bytes = read_file(codex);
+  fs::remove(codex);
+  fs::create_directory(codex);  // a folder where the file was: unreadable as a file
+
+  RestoreSummary summary = restore_all_tools(h.ctx());
+  ASSERT_EQ(summary.failed.size(), 1u);
+  EXPECT_EQ(summary.failed[0].tool, "cx");
+  EXPECT_EQ(problem_to_json(summary.failed[0].problem).dump(),
+            R"({"type":"file","error":{"kind":"io","file":")" + codex.string() +
+                R"("},"file":"~/.codex/config.toml"})");
+  for (const char* tool : {"cc", "oc", "cd", "km", "gm", "wb"}) EXPECT_FALSE(h.record(tool)) << tool;
+  EXPECT_TRUE(h.record("cx"));
+  EXPECT_FALSE(fs::exists(h.settings()));
+  EXPECT_NE(h.log().find(" ERROR restore_all result=partial\n"), std::string::npos) << h.log();
+  EXPECT_NE(h.log().find(" ERROR restore tool=cx model=gpt-6.1-sol result=failed problem=io file="), std::string::npos);
+  (void)codex_bytes;
+}
+
+TEST(RestoreAll, NothingConnectedLogsOk) {
+  EngineHome h;
+  RestoreSummary summary = restore_all_tools(h.ctx());
+  EXPECT_EQ(restore_summary_json(summary), R"({"kept":[],"failed":[]})");
+  EXPECT_NE(h.log().find(" INFO restore_all result=ok\n"), std::string::npos) << h.log();
+}
+
+TEST(RestoreSummaryJson, CompactWithMembersInOrder) {
+  RestoreSummary s{{"~/.claude/settings.json \u2192 env.ANTHROPIC_BASE_URL"},
+                   {ToolFailure{"cx", Problem::file_problem(FileError::io("/h/.codex/config.toml"), "~/.codex/config.toml")},
+                    ToolFailure{"oc", Problem::file_problem(FileError::record(), "")}}};
+  EXPECT_EQ(restore_summary_json(s),
+            "{\"kept\":[\"~/.claude/settings.json \u2192 env.ANTHROPIC_BASE_URL\"],\"failed\":["
+            R"({"tool":"cx","problem":{"type":"file","error":{"kind":"io","file":"/h/.codex/config.toml"},"file":"~/.codex/config.toml"}},)"
+            R"({"tool":"oc","problem":{"type":"file","error":{"kind":"record"},"file":""}}]})");
+  EXPECT_EQ(tool_failures_json({}), "[]");
+  EXPECT_EQ(tool_failures_json({ToolFailure{"cc", Problem::no_key()}}), R"([{"tool":"cc","problem":{"type":"noKey"}}])");
+}
+
+TEST(KeptText, PathArrowAndDottedKeyInDisplayForm) {
+  const std::string text = kept_change_text("/home/me/.codex/config.toml", key_path({"model_providers", "a.b", "x/y"}));
+  EXPECT_EQ(text, "/home/me/.codex/config.toml \u2192 model_providers.a.b.x/y");
+  EXPECT_EQ(kept_display_text("/home/me", text), "~/.codex/config.toml \u2192 model_providers.a.b.x/y");
+  EXPECT_EQ(kept_display_text("/home/me", "/home/mex/a \u2192 k"), "/home/mex/a \u2192 k");
+  EXPECT_EQ(kept_display_text("/home/me", "/home/me/a \u2192 k//"), "~/a \u2192 k//");
+}
+
+}  // namespace
+}  // namespace vc

@@ -1,0 +1,146 @@
+// The outdated test and the tool_detected line over real files.
+#include "core/tools/tool_status.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "unit/status/status_home.hpp"
+
+namespace vc {
+namespace {
+
+using test::StatusHome;
+namespace fs = std::filesystem;
+
+TEST(IsOutdated, EditsAgainstTheFile) {
+  struct Row {
+    const char* name;
+    std::string text;  // none written when empty and `missing`
+    bool missing;
+    std::vector<ConfigEdit> edits;
+    bool outdated;
+  };
+  const std::vector<Row> rows = {
+      {"a set value in place", R"({"a":{"b":1}})", false, {set_key({"a", "b"}, 1)}, false},
+      {"a set value missing", R"({"a":{}})", false, {set_key({"a", "b"}, 1)}, true},
+      {"another value", R"({"a":{"b":2}})", false, {set_key({"a", "b"}, 1)}, true},
+      {"an integer is not the same float", R"({"a":{"b":1.0}})", false, {set_key({"a", "b"}, 1)}, true},
+      {"a string is not the number", R"({"a":{"b":"1"}})", false, {set_key({"a", "b"}, 1)}, true},
+      {"objects compare regardless of member order", R"({"p":{"y":[1,2],"x":"a"}})", false,
+       {set_key({"p"}, Json::parse(R"({"x":"a","y":[1,2]})"))}, false},
+      {"arrays compare in order", R"({"p":[2,1]})", false, {set_key({"p"}, Json::parse("[1,2]"))}, true},
+      {"an extra member is another value", R"({"p":{"x":"a","z":0}})", false,
+       {set_key({"p"}, Json::parse(R"({"x":"a"})"))}, true},
+      {"a removed key still there", R"({"a":1,"r":null})", false, {set_key({"a"}, 1), remove_key({"r"})}, true},
+      {"a removed key gone", R"({"a":1})", false, {set_key({"a"}, 1), remove_key({"r"})}, false},
+      {"a missing file", "", true, {remove_key({"r"})}, true},
+      {"an unparsable file", "{", false, {remove_key({"r"})}, true},
+      {"a file without edits that loads", "{}", false, {}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    if (!row.missing) test::write_file(file, row.text);
+    EXPECT_EQ(is_outdated({FilePlan{file, ConfigFormat::json, row.edits}}), row.outdated);
+  }
+  EXPECT_FALSE(is_outdated({}));
+}
+
+TEST(IsOutdated, EveryFileOfThePlanCounts) {
+  test::TempDir tmp;
+  test::write_file(tmp / "a.env", "K=v\n");
+  test::write_file(tmp / "b.toml", "k = 1\n");
+  const FilePlan a{tmp / "a.env", ConfigFormat::env, {set_key({"K"}, "v")}};
+  EXPECT_FALSE(is_outdated({a, FilePlan{tmp / "b.toml", ConfigFormat::toml, {set_key({"k"}, 1)}}}));
+  EXPECT_TRUE(is_outdated({a, FilePlan{tmp / "b.toml", ConfigFormat::toml, {set_key({"k"}, 2)}}}));
+  EXPECT_TRUE(is_outdated({a, FilePlan{tmp / "missing.toml", ConfigFormat::toml, {}}}));
+}
+
+struct StatusCase {
+  const char* name;
+  std::function<void(StatusHome&, StatusInput&)> setup;
+  bool outdated;
+  const char* status;  // the log line's status
+};
+
+class ToolStatusTest : public ::testing::Test {
+ protected:
+  // A connected OpenCode whose provider lists claude-a and claude-b.
+  void run(const StatusCase& c, const char* tool = "oc") {
+    SCOPED_TRACE(c.name);
+    StatusHome h;
+    h.install(tool);
+    const std::vector<std::string> usable = {"claude-a", "claude-b"};
+    h.connect(tool, "claude-a", usable);
+    StatusInput in{test::kStatusKey, usable, h.env.brand->request_origin};
+    c.setup(h, in);
+    Logger logger;
+    logger.log_dir = h.tmp / "logs";
+    const ToolInspection i = tool_status(h.env, tool, h.data, h.rules, in, logger);
+    EXPECT_EQ(i.outdated, c.outdated);
+    const std::string log = test::read_file(logger.log_dir / "desktop.log");
+    EXPECT_NE(log.find(std::string(" INFO tool_detected tool=") + tool + " installed=true connected=" +
+                       (i.connected ? "true" : "false") + " status=" + c.status + "\n"),
+              std::string::npos)
+        << log;
+  }
+};
+
+TEST_F(ToolStatusTest, OutdatedWhenAConnectWouldWriteOtherwise) {
+  const auto noop = [](StatusHome&, StatusInput&) {};
+  for (const auto& c : std::vector<StatusCase>{
+           {"as written", noop, false, "normal"},
+           {"a new usable model", [](StatusHome&, StatusInput& in) { in.usable.push_back("claude-c"); }, true,
+            "outdated"},
+           {"a usable model gone", [](StatusHome&, StatusInput& in) { in.usable = {"claude-a"}; }, true, "outdated"},
+           {"another key", [](StatusHome&, StatusInput& in) { in.key = "vc-otherKey"; }, true, "outdated"},
+           {"another origin", [](StatusHome&, StatusInput& in) { in.base = "https://eu.vellumcrest.ai"; }, true,
+            "outdated"},
+           {"the model the user picked in the tool is the one planned for",
+            [](StatusHome& h, StatusInput&) {
+              std::string text = test::read_file(h.file("oc"));
+              text.replace(text.find("vellumcrest/claude-a"), 20, "vellumcrest/claude-b");
+              test::write_file(h.file("oc"), text);
+            },
+            false, "normal"},
+           {"no stored key: no test", [](StatusHome&, StatusInput& in) { in.key.reset(); in.usable.push_back("x"); },
+            false, "normal"},
+           {"no usable models: no test", [](StatusHome&, StatusInput& in) { in.usable.clear(); }, false, "normal"},
+           {"a flag: no test",
+            [](StatusHome& h, StatusInput& in) {
+              in.usable.push_back("claude-c");
+              h.rules.blocked["oc"] = {"1.1.0"};
+            },
+            false, "blocked"},
+           {"a deleted file has drifted, not outdated",
+            [](StatusHome& h, StatusInput&) { fs::remove(h.file("oc")); }, false, "drift"},
+       })
+    run(c);
+}
+
+TEST_F(ToolStatusTest, PlansThatReadTheirFileJudgeItAsItIs) {
+  // WorkBuddy and Claude Desktop plan from their lists as they are now.
+  for (const char* tool : {"wb", "cd"}) {
+    run({"as written", [](StatusHome&, StatusInput&) {}, false, "normal"}, tool);
+    run({"a new usable model", [](StatusHome&, StatusInput& in) { in.usable.push_back("claude-c"); }, true,
+         "outdated"},
+        tool);
+  }
+}
+
+TEST(ToolStatus, UnconnectedToolsAreNeverOutdated) {
+  StatusHome h;
+  h.write("cx", 0, "model_provider = \"oss\"\n");
+  Logger logger;
+  logger.log_dir = h.tmp / "logs";
+  const StatusInput in{test::kStatusKey, {"gpt-6"}, h.env.brand->request_origin};
+  for (const auto code : kToolCodes) EXPECT_FALSE(tool_status(h.env, code, h.data, h.rules, in, logger).outdated);
+  const std::string log = test::read_file(logger.log_dir / "desktop.log");
+  EXPECT_NE(log.find(" INFO tool_detected tool=cx installed=false connected=false status=other\n"), std::string::npos);
+  EXPECT_NE(log.find(" INFO tool_detected tool=ds installed=false connected=false status=normal\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vc

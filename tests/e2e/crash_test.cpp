@@ -56,7 +56,9 @@ TEST_F(CrashTest, PanicIsLoggedMarkedAndReportedOnceAtTheNextStart) {
                        "data_dir=\"~/Library/Application Support/Vellumcrest Desktop\"\n"),
             std::string::npos)
       << log();
-  EXPECT_NE(log().find(" ERROR panic location=std::terminate message=\"injected fault\"\n"), std::string::npos)
+  // The exception escaped a worker task; the line names the statement that threw it.
+  EXPECT_NE(log().find(" ERROR panic location=tests/e2e/fault/throwing_curl.cpp:8 message=\"injected fault\"\n"),
+            std::string::npos)
       << log();
   EXPECT_EQ(fs::status(marker()).type(), fs::file_type::regular);
   EXPECT_EQ(service.request_count(), 0u);  // the crashing report never went out

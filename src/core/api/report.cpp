@@ -52,6 +52,7 @@ void run_report(const ReportContext& ctx, const std::string& event, const std::s
   request.method = "POST";
   request.url = ctx.api.origin + "/api/desktop/report";
   request.timeout = std::chrono::seconds(REPORT_TIMEOUT_SECS);
+  request.max_body_bytes = REPORT_MAX_BODY_BYTES;
   request.headers.push_back({"Content-Type", "application/json", false});
   if (!key && ctx.key_cache) {
     // No key or a keychain failure: the report goes without authorisation.

@@ -1,6 +1,7 @@
 // Error reports to the service: vocabulary check, per-run limits, background send.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace vc {
 inline constexpr unsigned REPORTS_PER_RUN = 30;
 inline constexpr long REPORT_REPEAT_SECS = 600;
 inline constexpr long REPORT_TIMEOUT_SECS = 10;
+// Nobody reads the reply; like a usage event's, a chatty one is cut off at this size.
+inline constexpr std::uint64_t REPORT_MAX_BODY_BYTES = 64u << 10;
 
 // What a report task needs: shares of the report state, the service client and the key.
 struct ReportContext {

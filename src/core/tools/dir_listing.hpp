@@ -6,7 +6,8 @@
 
 namespace vc {
 
-// An empty list when the folder cannot be opened (missing, not a folder, no permission).
+// An empty list when the folder cannot be opened (missing, not a folder, no permission);
+// an entry that cannot be read is left out.
 std::vector<std::filesystem::path> list_dir_paths(const std::filesystem::path& folder);
 
 }  // namespace vc

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "platform/base/throw_site.hpp"
+
 namespace vc {
 namespace {
 
@@ -65,7 +67,7 @@ void fatal(std::string_view message, SourceLocation where) {
 
 void route_terminate_to_fatal() {
   std::set_terminate([] {
-    FatalInfo info{"std::terminate", std::nullopt};
+    FatalInfo info{escaped_exception_site().value_or("std::terminate"), std::nullopt};
     if (auto current = std::current_exception()) {
       try {
         std::rethrow_exception(current);

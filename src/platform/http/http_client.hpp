@@ -56,13 +56,17 @@ struct HttpError {
   std::string message;
 };
 
+// The client interface every request goes through. `create` builds the libcurl client;
+// tests put a client of their own behind the same interface.
 class HttpClient {
  public:
   // Fails when the settings cannot be honoured (a control character in the User-Agent).
   static Expected<std::shared_ptr<const HttpClient>, std::string> create(HttpClientSettings s);
   static std::shared_ptr<const HttpClient> create_default();
 
-  Expected<HttpResponse, HttpError> send(const HttpRequest& request) const;
+  virtual ~HttpClient() = default;
+  // Sends one request and waits for the whole reply (at most `max_body_bytes` of it).
+  virtual Expected<HttpResponse, HttpError> send(const HttpRequest& request) const;
   const HttpClientSettings& settings() const { return settings_; }
 
   explicit HttpClient(HttpClientSettings s) : settings_(std::move(s)) {}

@@ -3,8 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "platform/base/fatal.hpp"
 
 namespace vc {
 
@@ -34,42 +36,71 @@ bool TaskHandle::wait_for(std::chrono::milliseconds timeout) const {
 
 namespace {
 
-// Bodies block on the network for up to 90 s, so the pool is wider than the CPU count;
-// a waiting task (the crash follow-up) then never starves the task it waits for.
-constexpr unsigned kWorkers = 16;
+// Threads beyond these few end after a minute without work, so a burst of waiting
+// bodies leaves no lasting cost.
+constexpr unsigned kKeptThreads = 4;
+constexpr std::chrono::seconds kIdleLinger{60};
 
+// A pool that grows with the number of tasks in flight: every queued task is matched by
+// an idle thread, or a new thread is started for it. Only when the system refuses a
+// thread does a task wait for the next free one.
 class Pool {
  public:
-  Pool() {
-    for (unsigned i = 0; i < kWorkers; ++i) threads_.emplace_back([this] { run(); });
-  }
-
   void push(std::function<void()> job) {
     {
       std::lock_guard lock(m_);
       jobs_.push_back(std::move(job));
+      if (jobs_.size() > idle_) {
+        start_thread();
+        return;
+      }
     }
     cv_.notify_one();
   }
 
+  unsigned threads() {
+    std::lock_guard lock(m_);
+    return threads_;
+  }
+
  private:
+  // Called with the lock held.
+  void start_thread() {
+    try {
+      std::thread([this] { run(); }).detach();
+      ++threads_;
+    } catch (const std::system_error&) {
+      if (threads_ == 0) fatal("unable to start a worker thread");
+    }
+  }
+
   void run() {
+    std::unique_lock lock(m_);
     for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [&] { return !jobs_.empty(); });
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
+      ++idle_;
+      const bool has_job = cv_.wait_for(lock, kIdleLinger, [&] { return !jobs_.empty(); });
+      --idle_;
+      if (!has_job) {
+        if (threads_ > kKeptThreads) {
+          --threads_;
+          return;
+        }
+        continue;
       }
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
       job();
+      job = nullptr;  // what the task captured is released outside the lock
+      lock.lock();
     }
   }
 
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> jobs_;
-  std::vector<std::jthread> threads_;
+  unsigned idle_ = 0;     // threads waiting for a job
+  unsigned threads_ = 0;  // threads alive
 };
 
 Pool& pool() {
@@ -92,6 +123,6 @@ TaskHandle spawn(std::function<void()> task) {
   return TaskHandle(state);
 }
 
-unsigned runtime_workers() { return kWorkers; }
+unsigned runtime_threads() { return pool().threads(); }
 
 }  // namespace vc

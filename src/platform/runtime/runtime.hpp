@@ -1,5 +1,7 @@
-// The asynchronous runtime: a fixed pool of worker threads on which every command
-// body, error report and follow-up runs. Handles let a caller wait for a task's end.
+// The asynchronous runtime on which every command body, error report and follow-up
+// runs. A task never waits for a worker: an idle thread takes it, or a new one starts,
+// so a body that waits on the network, a file or the keyring holds only its own thread.
+// Handles let a caller wait for a task's end.
 #pragma once
 
 #include <chrono>
@@ -24,11 +26,11 @@ class TaskHandle {
   std::shared_ptr<State> state_;
 };
 
-// Starts a task on the shared pool. The pool lives until the process ends; it is never
-// torn down, so an exit never waits for a request in flight.
+// Starts a task at once. The runtime lives until the process ends; it is never torn
+// down, so an exit never waits for a request in flight.
 TaskHandle spawn(std::function<void()> task);
 
-// Number of worker threads of the shared pool.
-unsigned runtime_workers();
+// Worker threads alive now, idle ones included.
+unsigned runtime_threads();
 
 }  // namespace vc

@@ -17,6 +17,7 @@
 
 #include "platform/shell/args.hpp"
 #include "platform/shell/bridge_script.hpp"
+#include "platform/shell/call_text.hpp"
 
 namespace vc::shell {
 namespace {
@@ -142,6 +143,18 @@ class Shell final : public Handle {
     if (!app_) return Unexpected(std::string("cannot create the application: invalid id ") + options_.instance_id);
     g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
     g_signal_connect(app_, "activate", G_CALLBACK(+[](GApplication*, gpointer) {}), nullptr);
+
+    // Registered here rather than inside the run, so a refusal (the bus denies the name,
+    // a broken bus) is a failure to start instead of a warning and a bare status.
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
+      std::string message = "cannot register the single instance: ";
+      message += error ? error->message : "unknown error";
+      g_clear_error(&error);
+      g_object_unref(app_);
+      app_ = nullptr;
+      return Unexpected(std::move(message));
+    }
 
     std::vector<char*> argv;
     for (auto& a : arguments_) argv.push_back(a.data());
@@ -419,13 +432,21 @@ class Shell final : public Handle {
       return TRUE;
     }
     gchar* raw = jsc_value_to_string(message);
-    Json call = Json::parse(raw, nullptr, false);
+    auto parsed = read_call_text(raw ? std::string_view(raw) : std::string_view());
     g_free(raw);
-    if (call.is_discarded() || !call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+    if (!parsed) {
+      resolver->reject(parsed.error());
+      return TRUE;
+    }
+    Json& call = *parsed;
+    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
       resolver->reject("malformed call");
       return TRUE;
     }
-    Invocation inv{call["cmd"].get<std::string>(), call.value("args", Json::object()), resolver};
+    // The arguments are moved, never copied: the call's tree is handed over whole.
+    auto args = call.find("args");
+    Invocation inv{call["cmd"].get<std::string>(), args == call.end() ? Json::object() : std::move(*args),
+                   resolver};
     if (!inv.args.is_object()) {
       resolver->reject("invalid args for command " + inv.command + ": expected an object");
       return TRUE;

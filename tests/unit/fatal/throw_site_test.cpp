@@ -1,0 +1,89 @@
+// An exception that escapes takes the fatal road naming where it was thrown, or, with
+// no throw on the stack, the function that called std::terminate.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/fatal.hpp"
+
+namespace vc {
+namespace {
+
+const std::string kThisFile = "tests/unit/fatal/throw_site_test.cpp";
+
+// Runs `body` in a child whose fatal hook writes the location it is given to a pipe.
+std::string location_of(const std::function<void()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const int out = fds[1];
+    set_fatal_hook([out](const FatalInfo& info) {
+      const std::string text = info.location + "|" + info.message.value_or("(none)");
+      (void)!::write(out, text.data(), text.size());
+    });
+    route_terminate_to_fatal();
+    // Out of reach of the test framework's own handlers, as in a worker task.
+    [&]() noexcept { body(); }();
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << got;
+  return got;
+}
+
+std::string here(int line, const char* message) { return kThisFile + ":" + std::to_string(line) + "|" + message; }
+
+constexpr int kThrowLine = __LINE__ + 1;
+[[noreturn]] __attribute__((noinline)) void throw_reply_error() { throw std::runtime_error("unexpected reply shape"); }
+__attribute__((noinline)) void through_noexcept() noexcept { throw_reply_error(); }
+
+constexpr int kAtLine = __LINE__ + 3;
+__attribute__((noinline)) int out_of_range() {
+  static std::vector<int> v{1, 2, 3};
+  return v.at(static_cast<size_t>(v.size() + 4));
+}
+
+constexpr int kJsonLine = __LINE__ + 3;
+__attribute__((noinline)) int missing_member() {
+  static const nlohmann::json reply = nlohmann::json::parse(R"({"data":[]})");
+  return reply.at("total_usage").get<int>();
+}
+
+constexpr int kTerminateLine = __LINE__ + 1;
+__attribute__((noinline)) void give_up() { std::terminate(); }
+
+TEST(ThrowSite, AnEscapedExceptionNamesTheStatementThatThrewIt) {
+  EXPECT_EQ(location_of(through_noexcept), here(kThrowLine, "unexpected reply shape"));
+  EXPECT_EQ(location_of([] { std::thread([] { throw_reply_error(); }).join(); }),
+            here(kThrowLine, "unexpected reply shape"));
+}
+
+TEST(ThrowSite, ALibraryThrowIsNamedByTheCallInThisProgram) {
+  const std::string vector_at = location_of([] { (void)out_of_range(); });
+  EXPECT_TRUE(vector_at.starts_with(kThisFile + ":" + std::to_string(kAtLine) + "|")) << vector_at;
+  const std::string json_at = location_of([] { (void)missing_member(); });
+  EXPECT_TRUE(json_at.starts_with(kThisFile + ":" + std::to_string(kJsonLine) + "|")) << json_at;
+}
+
+TEST(ThrowSite, WithoutAThrowTheCallerOfTerminateIsNamed) {
+  EXPECT_EQ(location_of(give_up), here(kTerminateLine, "(none)"));
+}
+
+}  // namespace
+}  // namespace vc

@@ -29,18 +29,23 @@ const std::string& update_feed_url() {
   return u;
 }
 
-// Public half of the release signing key (minisign, key id 0F6BFBCB5F2553FA). The
+// Public half of the release signing key (minisign, key id 0F648C5B4CDCE63B). The
 // secret half never enters this repository.
 const std::string& update_public_key() {
   static const std::string k =
-      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDBGNkJGQkNCNUYyNTUzRkEKUldUNlV5VmZ5L3Ry"
-      "RDZBM2ZCQTJMQjhQVmw2RnRmTHRnL0tYTFA5clp2Ukg2YzhtSVdZYTl4ZFQK";
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDBGNjQ4QzVCNENEQ0U2M0IKUldRNzV0eE1XNHhr"
+      "RDQzZjdZa1J0YlhCOXZyTm5qWjBTcWwxcEFpRkJ2OG9JU2R2MUwxM1JuVHcK";
   return k;
 }
 
 const std::filesystem::path& system_root() {
   static const std::filesystem::path r = "/";
   return r;
+}
+
+const std::string& test_ca_bundle() {
+  static const std::string none;
+  return none;
 }
 
 bool automation_allowed() { return false; }

@@ -1,6 +1,7 @@
-// The brand of the test executable: the same constants, except that the service's
-// origins, domain, update feed and key come from the environment, so tests can point
-// the application at a loopback fake service. WebDriver automation is allowed.
+// The brand of the test executable: the same constants, except that the brand's key and
+// name, the service's origins, domain, update feed and key and extra trusted roots come
+// from the environment, so tests can point the application at a loopback fake service
+// and show the second brand's look. WebDriver automation is allowed.
 #include <cstdlib>
 
 #include "core/brand/brand.hpp"
@@ -17,8 +18,8 @@ std::string env_or(const char* name, const char* fallback) {
 
 const Brand& brand() {
   static const Brand b{
-      "vellumcrest",
-      "Vellumcrest",
+      env_or("VC_TEST_BRAND_KEY", "vellumcrest"),
+      env_or("VC_TEST_BRAND_NAME", "Vellumcrest"),
       env_or("VC_TEST_REQUEST_ORIGIN", "http://127.0.0.1:9"),
       env_or("VC_TEST_BARE_ORIGIN", "http://127.0.0.1:9"),
       env_or("VC_TEST_DOMAIN", "127.0.0.1"),
@@ -50,7 +51,22 @@ const std::filesystem::path& system_root() {
   return r;
 }
 
-bool automation_allowed() { return true; }
+const std::string& test_ca_bundle() {
+  static const std::string f = env_or("VC_TEST_CA_BUNDLE", "");
+  return f;
+}
+
+bool automation_allowed() {
+  // A restart drops WEBKIT_INSPECTOR_SERVER, so the new image starts plainly. A test that
+  // drives the new image too names an address here, where it then waits for a driver
+  // as the first image did.
+  static const bool allowed = [] {
+    const char* again = std::getenv("VC_TEST_REATTACH_INSPECTOR");
+    if (again && *again && !std::getenv("WEBKIT_INSPECTOR_SERVER")) ::setenv("WEBKIT_INSPECTOR_SERVER", again, 1);
+    return true;
+  }();
+  return allowed;
+}
 
 const std::string& instance_id() {
   static const std::string id = env_or("VC_TEST_INSTANCE_ID", "ai.vellumcrest.desktop.test");

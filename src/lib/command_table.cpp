@@ -3,8 +3,10 @@
 #include "lib/commands/balance.hpp"
 #include "lib/commands/boot.hpp"
 #include "lib/commands/check_key.hpp"
+#include "lib/commands/check_update.hpp"
 #include "lib/commands/connect.hpp"
 #include "lib/commands/import_tool.hpp"
+#include "lib/commands/install_update.hpp"
 #include "lib/commands/log_ui_error.hpp"
 #include "lib/commands/models.hpp"
 #include "lib/commands/open.hpp"
@@ -51,8 +53,8 @@ const std::vector<CommandEntry>& command_table() {
       {"log_ui_error", {text("message"), text("stack")}, cmd_log_ui_error},
       {"upload_logs", {}, not_available},
       {"restart", {}, cmd_restart},
-      {"check_update", {}, not_available},
-      {"install_update", {}, not_available},
+      {"check_update", {}, cmd_check_update},
+      {"install_update", {}, cmd_install_update},
   };
   return table;
 }

@@ -24,6 +24,7 @@ HttpClientSettings service_client_settings(const std::string& origin) {
   settings.follow_redirects = false;
   settings.connect_timeout = std::chrono::seconds(15);
   settings.use_proxy = !origin.starts_with("http://127.0.0.1");
+  settings.extra_ca_file = test_ca_bundle();
   return settings;
 }
 

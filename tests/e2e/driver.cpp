@@ -132,9 +132,21 @@ std::map<std::string, std::string> app_environment(const std::filesystem::path& 
 
 AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, std::string binary, bool start_now)
     : env_(std::move(env)), binary_(std::move(binary)) {
+  launch_driver();
+  if (start_now) start();
+}
+
+AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, AttachTo running)
+    : env_(std::move(env)), target_(std::move(running.target)) {
+  launch_driver();
+  start();
+}
+
+void AppUnderTest::launch_driver() {
   port_ = free_port();
-  driver_ = start_process({"WebKitWebDriver", "--port=" + std::to_string(port_)}, env_, logs_ / "driver.out",
-                          logs_ / "driver.err");
+  std::vector<std::string> argv = {"WebKitWebDriver", "--port=" + std::to_string(port_)};
+  if (!target_.empty()) argv.push_back("--target=" + target_);
+  driver_ = start_process(argv, env_, logs_ / "driver.out", logs_ / "driver.err");
   if (driver_ < 0) throw std::runtime_error("cannot start WebKitWebDriver");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (;;) {
@@ -144,12 +156,12 @@ AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, std::string b
     if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("WebKitWebDriver did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (start_now) start();
 }
 
 void AppUnderTest::start() {
-  Json caps = {{"capabilities",
-                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary_}, {"args", Json::array()}}}}}}}};
+  // Attached to a running application, the driver launches nothing.
+  const Json options = target_.empty() ? Json{{"binary", binary_}, {"args", Json::array()}} : Json::object();
+  Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", options}}}}}};
   Json created = request("POST", "/session", caps);
   session_ = created.at("value").at("sessionId").get<std::string>();
 }

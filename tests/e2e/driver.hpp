@@ -49,11 +49,19 @@ struct CallResult {
   Json value;
 };
 
+// An application already running and waiting for a driver at this address (the
+// host:port its WEBKIT_INSPECTOR_SERVER names).
+struct AttachTo {
+  std::string target;
+};
+
 class AppUnderTest {
  public:
   // Launches WebKitWebDriver and, through a new session, the application with this environment.
   explicit AppUnderTest(std::map<std::string, std::string> env, std::string binary = app_binary(),
                         bool start_now = true);
+  // Launches WebKitWebDriver and opens a session on the running application.
+  AppUnderTest(std::map<std::string, std::string> env, AttachTo running);
   // Creates the session, which launches the program (when not started by the constructor).
   void start();
   ~AppUnderTest();
@@ -79,12 +87,14 @@ class AppUnderTest {
   const std::map<std::string, std::string>& env() const { return env_; }
 
  private:
+  void launch_driver();
   Json request(const std::string& method, const std::string& path, const Json& body = nullptr);
 
   std::map<std::string, std::string> env_;
   int port_ = 0;
   pid_t driver_ = -1;
   std::string binary_;
+  std::string target_;
   std::string session_;
   test::TempDir logs_;
 };

@@ -33,6 +33,10 @@ const std::string& update_public_key();
 // executable; the test executable may place them under a folder of the test's own.
 const std::filesystem::path& system_root();
 
+// A PEM file of extra trusted roots for every HTTPS client, so tests can use a throw-away
+// certificate authority. Always empty in the release executable.
+const std::string& test_ca_bundle();
+
 // True only in the test executable: WebDriver may drive the window.
 bool automation_allowed();
 

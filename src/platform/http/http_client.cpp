@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "platform/base/ascii.hpp"
@@ -16,15 +17,33 @@ void ensure_curl() {
 }
 
 struct Transfer {
+  CURL* curl;
   const HttpRequest* request;
   HttpResponse response;
   bool too_large = false;
   bool cancelled = false;
+  // The read time-out's clock: when the server last sent anything (none while connecting).
+  std::optional<std::chrono::steady_clock::time_point> last_data;
+  bool read_timed_out = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
+  if (t->request->read_timeout) t->last_data = std::chrono::steady_clock::now();
+  if (t->request->on_chunk) {
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status <= 299) {
+      curl_off_t length = -1;
+      curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      std::optional<std::uint64_t> total;
+      if (length >= 0) total = static_cast<std::uint64_t>(length);
+      if (t->request->on_chunk(std::string_view(data, n), total)) return n;
+      t->cancelled = true;
+      return 0;
+    }
+  }
   const auto limit = t->request->max_body_bytes;
   if (limit != 0 && t->response.body.size() + n > limit) {
     t->too_large = true;
@@ -36,6 +55,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->request->read_timeout) t->last_data = std::chrono::steady_clock::now();
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) t->response.headers.clear();  // a new response (100 Continue)
   auto colon = line.find(':');
@@ -50,8 +70,28 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Called while the transfer runs, about once a second when nothing arrives: the read
+// time-out ends a wait for data that lasts too long (curl's low-speed limit averages over
+// a window and ends several seconds late).
+bool read_wait_too_long(Transfer& t) {
+  const auto limit = t.request->read_timeout;
+  if (!limit) return false;
+  const auto now = std::chrono::steady_clock::now();
+  curl_off_t connected = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_CONNECT_TIME_T, &connected);
+  if (connected == 0 || !t.last_data) {
+    t.last_data = now;  // still connecting: the connect time-out applies
+    return false;
+  }
+  return now - *t.last_data >= *limit;
+}
+
 int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (read_wait_too_long(*t)) {
+    t->read_timed_out = true;
+    return 1;
+  }
   if (!t->request->on_progress) return 0;
   std::optional<std::uint64_t> total;
   if (dltotal > 0) total = static_cast<std::uint64_t>(dltotal);
@@ -93,7 +133,7 @@ Expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& request) c
 
   CURL* curl = curl_easy_init();
   if (!curl) return Unexpected(HttpError{HttpErrorKind::other, "curl_easy_init failed"});
-  Transfer t{&request, {}};
+  Transfer t{curl, &request, {}};
   curl_slist* headers = nullptr;
   for (const auto& h : request.headers)
     headers = curl_slist_append(headers, (h.name + ": " + h.value).c_str());
@@ -114,10 +154,6 @@ Expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& request) c
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, settings_.follow_redirects ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count() * 1000));
   if (request.timeout.count() > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  if (request.read_timeout) {
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.read_timeout->count()));
-  }
   if (!settings_.use_proxy) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
@@ -127,7 +163,7 @@ Expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& request) c
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  if (request.on_progress) {
+  if (request.on_progress || request.read_timeout) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
@@ -140,6 +176,7 @@ Expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& request) c
   curl_easy_cleanup(curl);
 
   if (t.too_large) return Unexpected(HttpError{HttpErrorKind::too_large, "response body too large"});
+  if (t.read_timed_out) return Unexpected(HttpError{HttpErrorKind::timeout, "no data within the read time-out"});
   if (t.cancelled) return Unexpected(HttpError{HttpErrorKind::cancelled, "cancelled"});
   if (rc != CURLE_OK) {
     HttpErrorKind kind = HttpErrorKind::other;

@@ -35,11 +35,16 @@ struct HttpRequest {
   std::vector<HttpHeader> headers;
   std::optional<std::string> body;
   std::chrono::milliseconds timeout{0};  // whole exchange; 0 = none
-  // Read time-out: the transfer fails when no byte arrives for this long.
+  // Read time-out: the transfer fails (as a time-out) when, once connected, no byte
+  // arrives for this long. Checked about once a second.
   std::optional<std::chrono::seconds> read_timeout;
   std::uint64_t max_body_bytes = 0;  // 0 = no limit; more fails with too_large
   // Called as bytes arrive (downloaded so far, total when announced). Return false to stop.
   std::function<bool(std::uint64_t, std::optional<std::uint64_t>)> on_progress;
+  // When set, the body of a 2xx reply goes here chunk by chunk (with the announced length,
+  // if any) instead of into the response, and max_body_bytes does not apply to it.
+  // Return false to stop (the send fails as cancelled).
+  std::function<bool(std::string_view, std::optional<std::uint64_t>)> on_chunk;
 };
 
 struct HttpResponse {

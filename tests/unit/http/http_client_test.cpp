@@ -90,5 +90,61 @@ TEST(HttpClient, NothingListeningIsAConnectFailure) {
   EXPECT_EQ(res.error().kind, HttpErrorKind::connect);
 }
 
+TEST(HttpClient, AReadTimeOutEndsAWaitForDataNotASlowTransfer) {
+  FakeService silent([](const test::FakeRequest&) { FakeResponse r; r.hang = true; return r; });
+  const auto start = std::chrono::steady_clock::now();
+  auto res = client()->send({.url = silent.origin() + "/", .read_timeout = std::chrono::seconds(2)});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(res);
+  EXPECT_EQ(res.error().kind, HttpErrorKind::timeout);
+  EXPECT_GE(took, std::chrono::seconds(2));
+  EXPECT_LT(took, std::chrono::seconds(4));
+
+  // Each answer waits a second: three seconds in all, never two without data.
+  FakeService slow([](const test::FakeRequest&) {
+    FakeResponse r = FakeResponse::text("x");
+    r.delay = std::chrono::milliseconds(1000);
+    return r;
+  });
+  auto ok = client()->send({.url = slow.origin() + "/", .read_timeout = std::chrono::seconds(2)});
+  ASSERT_TRUE(ok) << ok.error().message;
+}
+
+TEST(HttpClient, ChunksOfASuccessfulBodyGoToTheCallback) {
+  FakeService svc([](const test::FakeRequest& r) {
+    return r.target == "/missing" ? FakeResponse::text("no such file", 404) : FakeResponse::text(std::string(300000, 'z'));
+  });
+  std::string got;
+  std::optional<std::uint64_t> total;
+  HttpRequest req{.url = svc.origin() + "/file", .timeout = std::chrono::seconds(5), .max_body_bytes = 10};
+  req.on_chunk = [&](std::string_view chunk, std::optional<std::uint64_t> t) {
+    got.append(chunk);
+    total = t;
+    return true;
+  };
+  auto res = client()->send(req);
+  ASSERT_TRUE(res) << res.error().message;
+  EXPECT_EQ(got, std::string(300000, 'z'));
+  EXPECT_EQ(total, 300000u);
+  EXPECT_TRUE(res->body.empty());
+
+  // A failed answer's body stays in the response, within its limit.
+  got.clear();
+  req.url = svc.origin() + "/missing";
+  req.max_body_bytes = 1000;
+  res = client()->send(req);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+  EXPECT_EQ(res->body, "no such file");
+  EXPECT_TRUE(got.empty());
+
+  // The callback can stop the transfer.
+  req.url = svc.origin() + "/file";
+  req.on_chunk = [](std::string_view, std::optional<std::uint64_t>) { return false; };
+  res = client()->send(req);
+  ASSERT_FALSE(res);
+  EXPECT_EQ(res.error().kind, HttpErrorKind::cancelled);
+}
+
 }  // namespace
 }  // namespace vc

@@ -5,6 +5,7 @@
 #include "lib/generated_assets.hpp"
 #include "lib/generated_context.hpp"
 #include "platform/crypto/crypto.hpp"
+#include "platform/minisign/minisign.hpp"
 
 namespace vc {
 namespace {
@@ -54,6 +55,10 @@ TEST(ReleaseBrand, UpdateFeedAndMinisignKey) {
     id += kHex[c & 15];
   }
   EXPECT_EQ(comment.substr(40), id);
+  // The updater reads it as it stands.
+  auto decoded = decode_minisign_public_key(key);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(std::string(decoded->key_id.begin(), decoded->key_id.end()), raw->substr(2, 8));
 }
 
 TEST(GeneratedContext, WindowPolicyUpdaterAndPermissions) {

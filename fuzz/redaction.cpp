@@ -47,7 +47,9 @@ const std::vector<std::string>& pieces() {
       "x", "Z", "api", "API", "key", "Key", "token", "TOKEN", "bearer", "Bearer", "authorization",
       "Authorization", "api_key", "api-key", "api key", "to\u212Aen", "err value", "config", "uration",
       " content", "s", " file", "prompt", "http", "model", " response", " body", "~", "/home/ann lee", "%20",
-      "0123456789abcdefABCDEF012345678", "0123456789abcdefABCDEF0123456789", "abcdefgh"};
+      "0123456789abcdefABCDEF012345678", "0123456789abcdefABCDEF0123456789", "abcdefgh", "%252d", "%252D", "%25",
+      "\\u002d", "\\u002D", "\\", "u002", "\u2010", "\u2011", "basic", "Basic", "ba\u017Fic",
+      "0123456789abcdefABCDEF0123456", "\u202e", "\u2066"};
   return p;
 }
 
@@ -84,9 +86,6 @@ std::string reference_value(std::string_view event, std::string_view key, std::s
     if (model_redacted) value = "[redacted]";
   }
   if (!model_redacted) {
-    if (key == "message") RE2::Replace(&value, vc::payload_pattern(), "[redacted]");
-    if (home) RE2::GlobalReplace(&value, *home, "~");
-    RE2::GlobalReplace(&value, vc::secret_pattern(), "[redacted]");
     std::string folded;
     for (std::size_t i = 0; i < value.size();) {
       const std::size_t start = i;
@@ -97,6 +96,9 @@ std::string reference_value(std::string_view event, std::string_view key, std::s
         folded.append(value, start, i - start);
     }
     value = folded;
+    if (key == "message") RE2::Replace(&value, vc::payload_pattern(), "[redacted]");
+    if (home) RE2::GlobalReplace(&value, *home, "~");
+    RE2::GlobalReplace(&value, vc::secret_pattern(), "[redacted]");
   }
   std::size_t limit = vc::LOG_VALUE_MAX_BYTES;
   if (event == "ui_error" && key == "message") limit = vc::UI_ERROR_MESSAGE_MAX;

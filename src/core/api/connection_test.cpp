@@ -3,6 +3,8 @@
 #include "core/api/api_get.hpp"
 #include "core/api/failure_classifier.hpp"
 #include "core/api/reply_json.hpp"
+#include "platform/base/utf8.hpp"
+#include "platform/unicode/white_space.hpp"
 
 namespace vc {
 namespace {
@@ -15,6 +17,19 @@ Json user_message() {
 }
 
 }  // namespace
+
+bool model_id_sendable(std::string_view model) {
+  for (std::size_t i = 0; i < model.size();) {
+    const char32_t c = next_code_point(model, i);
+    switch (c) {
+      case '/': case '\\': case '?': case '#': case '%':
+        return false;
+      default:
+        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F) || is_white_space(c)) return false;
+    }
+  }
+  return true;
+}
 
 TestRequest connection_test_request(ProviderProtocol protocol, std::string_view model) {
   TestRequest r;
@@ -57,6 +72,7 @@ bool connection_test_reply_passes(const Json& reply) {
 
 Expected<void, ApiFailure> send_connection_test(const ApiClient& api, std::string_view key, std::string_view tool,
                                                 std::string_view model, std::chrono::milliseconds timeout) {
+  if (!model_id_sendable(model)) return Unexpected(ApiFailure::model);
   const TestRequest form = connection_test_request(provider_protocol(tool, model), model);
   HttpRequest request;
   request.method = "POST";

@@ -31,12 +31,18 @@ struct TestRequest {
 // is; no escaping is added.
 TestRequest connection_test_request(ProviderProtocol protocol, std::string_view model);
 
+// Whether a model id can go into a request as it is: no "/", "\\", "?", "#" or "%",
+// no white space and no control character, any of which could take the request to
+// another path or query of the service.
+bool model_id_sendable(std::string_view model);
+
 // A reply passes when `content`, else `output`, else `choices`, else `candidates` holds
 // a non-empty array; the answer's text is not examined.
 bool connection_test_reply_passes(const Json& reply);
 
-// Sends the request chosen by tool and model. Transport failures and a body that
-// cannot be read are net; a non-2xx status is classified; a 2xx body that is not JSON,
+// Sends the request chosen by tool and model. A model id that is not sendable fails
+// with model before anything is sent. Transport failures and a body that cannot be
+// read are net; a non-2xx status is classified; a 2xx body that is not JSON,
 // or holds no answer, is busy.
 Expected<void, ApiFailure> send_connection_test(
     const ApiClient& api, std::string_view key, std::string_view tool, std::string_view model,

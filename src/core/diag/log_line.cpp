@@ -26,8 +26,19 @@ bool shown_by_code_point(char32_t c) {
   }
 }
 
+// U+202A to U+202E and U+2066 to U+2069: embeddings, overrides and isolates, which can
+// make a line display as another.
+bool holds_bidi_control(std::string_view value) {
+  for (std::size_t i = value.find('\xE2'); i != std::string_view::npos && i + 2 < value.size();
+       i = value.find('\xE2', i + 1)) {
+    const auto b1 = static_cast<unsigned char>(value[i + 1]), b2 = static_cast<unsigned char>(value[i + 2]);
+    if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return true;
+  }
+  return false;
+}
+
 bool needs_quotes(std::string_view value) {
-  return value.empty() || value.find_first_of(" \"") != std::string_view::npos;
+  return value.empty() || value.find_first_of(" \"") != std::string_view::npos || holds_bidi_control(value);
 }
 
 void append_quoted(std::string& out, std::string_view value) {

@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -90,16 +91,22 @@ std::string secret_pattern_text() {
   const std::string ws = white_space_class();
   const std::string secret_char = secret_char_class();
   const std::string& prefix = key_prefix();
+  // The hyphen as typed, URL-encoded once or twice, as a JSON escape, or as the
+  // Unicode hyphen that text editors put in its place.
+  const std::string key = ascii_either_case(prefix.at(0)) + ascii_either_case(prefix.at(1)) +
+                          "(?:-|%2[dD]|%252[dD]|\\\\u002[dD]|\\x{2010})" + secret_char + "*";
+  // A key right after letters or digits that its own letters make a long run: the run
+  // and the key go together, or the run would end at the hyphen and leave the key.
+  const std::string run_then_key = "[0-9A-Za-z]{30,}" + key;
+  const std::string run = "[0-9A-Za-z]{32,}";
   // RE2's \b is ASCII: a non-ASCII letter before a label counts as a boundary, so such
   // a label is redacted too; it never misses one a Unicode boundary would find.
-  const std::string prefix_alt = ascii_either_case(prefix.at(0)) + ascii_either_case(prefix.at(1)) +
-                                 "(?:-|%2[dD])" + secret_char + "*";
-  const std::string run_alt = "[0-9A-Za-z]{32,}";
-  const std::string label_alt =
-      "\\b(?i:authorization" + ws + "*[:=]" + ws + "*(?:bearer" + ws + "+)?" +
-      "|bearer" + ws + "+" +
-      "|(?:api[_ -]?key|token)" + ws + "*['\"]?" + ws + "*[:=]" + ws + "*['\"]?)" + secret_char + "+";
-  return "(?:" + prefix_alt + ")|(?:" + run_alt + ")|(?:" + label_alt + ")";
+  const std::string sign = ws + "*['\"]?" + ws + "*[:=]" + ws + "*['\"]?";
+  const std::string label =
+      "\\b(?i:authorization" + sign + "(?:(?:bearer|basic)" + ws + "+['\"]?)?" +
+      "|bearer" + ws + "+['\"]?" +
+      "|(?:api[_ -]?key|token)" + sign + ")" + secret_char + "+";
+  return "(?:" + key + ")|(?:" + run_then_key + ")|(?:" + run + ")|(?:" + label + ")";
 }
 
 std::string payload_pattern_text() {
@@ -135,8 +142,14 @@ void fold_controls_and_white_space(std::string& value) {
       ++read;
     } else {
       const std::size_t start = read;
-      const char32_t c = next_code_point(value, read);
-      if (folds_to_space(c)) {
+      // Most characters cannot fold (their lead byte begins no C1 control and no white
+      // space): they go over without being decoded.
+      bool folds = false;
+      if (b == 0xC2 || may_start_white_space(b))
+        folds = folds_to_space(next_code_point(value, read));
+      else
+        read = std::min(size, read + (b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2));
+      if (folds) {
         value[write++] = ' ';
       } else {
         for (std::size_t k = start; k < read; ++k) value[write++] = value[k];
@@ -202,14 +215,14 @@ const re2::RE2& payload_pattern() {
 }
 
 std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text) {
-  const std::string home = lossy_utf8(home_text);
+  // Values are folded before the home is looked for; so is the home.
+  std::string home = lossy_utf8(home_text);
+  fold_controls_and_white_space(home);
   if (home.empty()) return nullptr;
   std::string text;
   for (unsigned char c : home) {
     if (c == ' ')
       text += "(?: |%20)";
-    else if (c < 0x20 || c == 0x7F)
-      text += code_point_escape(c);
     else if (c < 0x80 && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'))
       text += std::string("\\") + static_cast<char>(c);
     else
@@ -222,33 +235,29 @@ std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text) {
 
 std::string redact_log_value(std::string_view event, std::string_view key, std::string_view raw,
                              const re2::RE2* home_pattern) {
-  // `text` is the value as the rules have left it so far: the caller's bytes until a
-  // rule changes them, then `value`. A long value is so copied once, not once per rule.
-  std::string value;
-  std::string_view text = raw;
-  bool owned = false;
-  const auto take = [&](std::string changed) {
-    value = std::move(changed);
-    text = value;
-    owned = true;
-  };
-  if (!is_well_formed_utf8(raw)) take(lossy_utf8(raw));
-  if (key == "model" && !text.empty() && !model_text(text)) {
+  // One copy of a long value: the rules work on it in place, and only a home folder
+  // found in it makes another.
+  std::string value = is_well_formed_utf8(raw) ? std::string(raw) : lossy_utf8(raw);
+  if (key == "model" && !value.empty() && !model_text(value)) {
     value = kRedacted;
   } else {
+    // Folding comes first: a control character reads as a space in the line, so every
+    // rule must take it for one ("Bearer\x01secret" is a bearer token).
+    fold_controls_and_white_space(value);
     // The scanners find the patterns' matches; the patterns are still built, and
     // checked, at first use: they are the rules the scanners are tested against.
     if (key == "message") {
       payload_pattern();
-      if (const auto at = find_payload(text)) take(std::string(text.substr(0, *at)) + std::string(kRedacted));
+      if (const auto at = find_payload(value)) {
+        value.resize(*at);
+        value += kRedacted;
+      }
     }
     if (home_pattern) {
-      if (auto replaced = home_replaced(text, *home_pattern)) take(std::move(*replaced));
+      if (auto replaced = home_replaced(value, *home_pattern)) value = std::move(*replaced);
     }
-    if (!owned) take(std::string(text));  // the rules below work in place
     secret_pattern();
     replace_secrets(value);
-    fold_controls_and_white_space(value);
   }
   value.resize(char_boundary_at_most(value, value_limit(event, key)));
   return value;

@@ -1,5 +1,6 @@
-// What a log value becomes before it is written: the model rule, payloads, the home
-// folder, secrets, folded white space and the size cap, in that order.
+// What a log value becomes before it is written: the model rule, folded control and
+// white-space characters, payloads, the home folder, secrets and the size cap, in that
+// order.
 #pragma once
 
 #include <memory>
@@ -12,8 +13,8 @@ class RE2;
 
 namespace vc {
 
-// Keys, tokens and bearer/authorization values (case-insensitive, three alternatives
-// tried in order at each position). Built once; a failure to compile ends the process.
+// Keys, tokens and bearer/authorization values (labels case-insensitive; the
+// alternatives tried in order at each position). Built once; a failure to compile ends the process.
 const re2::RE2& secret_pattern();
 
 // A payload marker ("config file contents:", "response body=" ...) and everything
@@ -21,7 +22,8 @@ const re2::RE2& secret_pattern();
 const re2::RE2& payload_pattern();
 
 // The home folder as a case-sensitive pattern in which a space also matches "%20".
-// Bytes that are not UTF-8 count as U+FFFD. None for an empty home text; a pattern
+// Bytes that are not UTF-8 count as U+FFFD; control and white-space characters as a
+// space, as in the folded values it is looked for in. None for an empty home text; a pattern
 // that does not compile ends the process.
 std::shared_ptr<const re2::RE2> build_home_pattern(std::string_view home_text);
 

@@ -15,9 +15,10 @@
 // Every match starts at an ASCII letter or digit: the key prefix's letters, the long run,
 // and the labels (at a word boundary) all begin with one. So the scanner walks the runs
 // of letters and digits, and in a run [i, e) only these starts can match:
-// - i: the long run when e - i >= 32 (then no label fits, a label's first word being
-//   shorter and followed by no letter or digit), else a label if i is at a word boundary;
-// - e - 2: the key prefix, whose hyphen ("-" or "%") ends the run.
+// - i: the long run when e - i >= 32, with the key that follows when the run ends in
+//   the prefix's letters (then no label fits, a label's first word being shorter and
+//   followed by no letter or digit), else a label if i is at a word boundary;
+// - e - 2: the key prefix, whose hyphen ("-", "%", "\" or U+2010) ends the run.
 
 namespace vc {
 namespace {
@@ -105,40 +106,45 @@ std::size_t secret_plus(const Tables& t, std::string_view text, std::size_t i) {
 
 bool assignment_sign(std::string_view text, std::size_t i) { return i < text.size() && (text[i] == ':' || text[i] == '='); }
 bool label_quote(std::string_view text, std::size_t i) { return i < text.size() && (text[i] == '"' || text[i] == '\''); }
+std::size_t skip_label_quote(std::string_view text, std::size_t i) { return label_quote(text, i) ? i + 1 : i; }
 
-// After "authorization": white space, ":" or "=", white space, then "bearer" and white
-// space if a secret follows them, else the secret right away.
-std::size_t after_authorization(const Tables& t, std::string_view text, std::size_t i) {
+// After a label word: white space, a quote, white space, ":" or "=", white space, a
+// quote; where the secret begins, or kNone. White space, quotes, signs and secret
+// characters are disjoint sets, so each optional piece is taken whenever it is there:
+// leaving it out could only leave a character that the next piece cannot take.
+std::size_t after_sign(const Tables& t, std::string_view text, std::size_t i) {
+  i = skip_white_space(t, text, i);
+  i = skip_label_quote(text, i);
   i = skip_white_space(t, text, i);
   if (!assignment_sign(text, i)) return kNone;
   i = skip_white_space(t, text, i + 1);
-  if (const std::size_t bearer = folded_word_length(text, i, "bearer")) {
-    const std::size_t after = skip_white_space(t, text, i + bearer);
-    if (after > i + bearer) {
-      if (const std::size_t end = secret_plus(t, text, after); end != kNone) return end;
-    }
+  return skip_label_quote(text, i);
+}
+
+// After "bearer" (or a scheme): one or more white-space characters, a quote, then the
+// secret.
+std::size_t after_bearer(const Tables& t, std::string_view text, std::size_t i) {
+  const std::size_t after = skip_white_space(t, text, i);
+  return after > i ? secret_plus(t, text, skip_label_quote(text, after)) : kNone;
+}
+
+// After "authorization" and its sign: the scheme "bearer" or "basic" and what follows
+// it when that is a secret, else the secret right away.
+std::size_t after_authorization(const Tables& t, std::string_view text, std::size_t i) {
+  i = after_sign(t, text, i);
+  if (i == kNone) return kNone;
+  std::size_t scheme = folded_word_length(text, i, "bearer");
+  if (scheme == 0) scheme = folded_word_length(text, i, "basic");
+  if (scheme != 0) {
+    if (const std::size_t end = after_bearer(t, text, i + scheme); end != kNone) return end;
   }
   return secret_plus(t, text, i);
 }
 
-// After "bearer": one or more white-space characters, then the secret.
-std::size_t after_bearer(const Tables& t, std::string_view text, std::size_t i) {
-  const std::size_t after = skip_white_space(t, text, i);
-  return after > i ? secret_plus(t, text, after) : kNone;
-}
-
-// After "api key" or "token": white space, a quote, white space, ":" or "=", white space,
-// a quote, then the secret. White space, quotes, signs and secret characters are
-// disjoint sets, so each optional piece is taken whenever it is there: leaving it out
-// could only leave a character that the next piece cannot take.
+// After "api key" or "token": the sign, then the secret.
 std::size_t after_assignment_label(const Tables& t, std::string_view text, std::size_t i) {
-  i = skip_white_space(t, text, i);
-  if (label_quote(text, i)) ++i;
-  i = skip_white_space(t, text, i);
-  if (!assignment_sign(text, i)) return kNone;
-  i = skip_white_space(t, text, i + 1);
-  if (label_quote(text, i)) ++i;
-  return secret_plus(t, text, i);
+  i = after_sign(t, text, i);
+  return i == kNone ? kNone : secret_plus(t, text, i);
 }
 
 // "api", at most one of "_", " " and "-", then "key".
@@ -171,20 +177,41 @@ std::size_t labelled_secret_end(const Tables& t, std::string_view text, std::siz
   }
 }
 
-// The end of a key at text[i]: the prefix's letters, "-" or "%2d" in either case, and
-// any run of secret characters. kNone when there is none.
+// Whether text[i] is one of the first bytes of the prefix's hyphen forms.
+bool hyphen_start(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return false;
+  const char c = text[i];
+  return c == '-' || c == '%' || c == '\\' || c == '\xE2';
+}
+
+// The length of the prefix's hyphen at text[k]: "-", "%2d", "%252d", "\u002d" (the
+// last letter in either case) or U+2010; 0 when there is none.
+std::size_t hyphen_length(std::string_view text, std::size_t k) {
+  const auto ends_in_d = [&](std::string_view form) {
+    if (text.size() - k < form.size() + 1 || text.substr(k, form.size()) != form) return false;
+    return (text[k + form.size()] | 0x20) == 'd';
+  };
+  switch (text[k]) {
+    case '-':
+      return 1;
+    case '%':
+      if (ends_in_d("%2")) return 3;
+      return ends_in_d("%252") ? 5 : 0;
+    case '\\':
+      return ends_in_d("\\u002") ? 6 : 0;
+    default:
+      return text.substr(k, 3) == "\u2010" ? 3 : 0;
+  }
+}
+
+// The end of a key at text[i]: the prefix's letters, its hyphen, and any run of secret
+// characters. kNone when there is none.
 std::size_t key_end(const Tables& t, std::string_view text, std::size_t i) {
   const std::size_t n = text.size();
   if (i + 2 >= n || !prefix_char(byte_at(text, i), t.prefix[0]) || !prefix_char(byte_at(text, i + 1), t.prefix[1]))
     return kNone;
-  std::size_t k = i + 2;
-  if (text[k] == '-')
-    k += 1;
-  else if (text.substr(k, 3) == "%2d" || text.substr(k, 3) == "%2D")
-    k += 3;
-  else
-    return kNone;
-  return secret_end(t, text, k);
+  const std::size_t hyphen = hyphen_length(text, i + 2);
+  return hyphen == 0 ? kNone : secret_end(t, text, i + 2 + hyphen);
 }
 
 // The second letter of a label that starts with text[i]: most words fail here.
@@ -209,11 +236,16 @@ bool word_boundary_before(const Tables& t, std::string_view text, std::size_t i)
 // tried in the pattern's order: key, long run, label. Most runs are words that fail
 // each cheap first test.
 std::optional<TextSpan> match_in_run(const Tables& t, std::string_view text, std::size_t i, std::size_t e) {
-  const bool hyphen_after = e < text.size() && (text[e] == '-' || text[e] == '%');
+  const bool hyphen_after = hyphen_start(text, e);
   if (hyphen_after && e - i == 2) {
     if (const std::size_t end = key_end(t, text, i); end != kNone) return TextSpan{i, end};
   }
-  if (e - i >= kLongRun) return TextSpan{i, e};
+  if (e - i >= kLongRun) {
+    if (hyphen_after) {
+      if (const std::size_t end = key_end(t, text, e - 2); end != kNone) return TextSpan{i, end};
+    }
+    return TextSpan{i, e};
+  }
   if ((t.flags[byte_at(text, i)] & kLabelStart) && label_second_letter(text, i) && word_boundary_before(t, text, i)) {
     if (const std::size_t end = labelled_secret_end(t, text, i); end != kNone) return TextSpan{i, end};
   }

@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kTempRandomChars = 6;
-
 // The canonical form when the path resolves (it exists); the path unchanged otherwise,
 // so a link to nowhere is replaced itself.
 fs::path resolve(const fs::path& path) {

@@ -1,6 +1,7 @@
 // Replacing a file in one step, only while it still holds what the caller read.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ namespace vc {
 // Prefix of the temporary file written beside the target; six random letters or
 // digits follow it.
 inline constexpr std::string_view kTempFilePrefix = ".desktop-";
+inline constexpr std::size_t kTempRandomChars = 6;
 
 // Writes `new_bytes` to `path` through a temporary file in the target's folder,
 // flushed to disk before it is renamed over the target. `expected` is what the caller

@@ -10,9 +10,10 @@
 namespace vc {
 
 // Removes, in the folder where a write of each file would put its temporary file (the
-// folder of the file a link points to), the regular files of this user named exactly as
-// compare_and_write names them (".desktop-" and six letters or digits). Failures are
-// ignored.
+// folder of the file a link points to), the files named exactly as compare_and_write
+// names them (".desktop-" and six letters or digits) that are what it creates: regular
+// files of this user with mode 0600. A link, a folder or any other file of that name is
+// the user's and stays. Failures are ignored.
 void remove_stale_temp_files(const std::vector<std::filesystem::path>& files);
 
 }  // namespace vc

@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"oc", "deepseek-chat-x", "/v1/chat/completions", with_model(kMessagesBody, "deepseek-chat-x")},
         Form{"km", "kimi-k3", "/v1/chat/completions", with_model(kMessagesBody, "kimi-k3")},
         Form{"wb", "mystery-model", "/v1/chat/completions", with_model(kMessagesBody, "mystery-model")},
-        Form{"wb", "say \"hi\"", "/v1/chat/completions", with_model(kMessagesBody, R"(say \"hi\")")}),
+        Form{"wb", "say\"hi\"", "/v1/chat/completions", with_model(kMessagesBody, R"(say\"hi\")")},
+        Form{"gm", "gemini-4.1:neon_x", "/v1beta/models/gemini-4.1:neon_x:generateContent",
+             R"({"contents":[{"role":"user","parts":[{"text":"Reply with exactly: ok"}]}]})"}),
     [](const auto& info) { return std::string(info.param.tool) + "_" + std::to_string(info.index); });
 
 struct Outcome {
@@ -130,6 +132,36 @@ INSTANTIATE_TEST_SUITE_P(
                 ApiFailure::net},
         Outcome{"NeverAnswers", [] { return test::hang(); }, ApiFailure::net}),
     [](const auto& info) { return info.param.name; });
+
+// A model id goes into the request as it is (into the Google form's path): one that
+// could steer the request to another path or query is refused, whatever the form.
+TEST(ConnectionTest, ModelIdThatCouldSteerTheRequestIsRefusedBeforeSending) {
+  FakeService svc([](const FakeRequest&) { return FakeResponse::json(R"({"candidates":[1]})"); });
+  const std::string refused[] = {"../../api/desktop/report?x=1",
+                                 "gemini-4/../../x",
+                                 "gemini-4?alt=sse",
+                                 "gemini-4#frag",
+                                 "gemini-4%2F..%2Fx",
+                                 "gemini 4",
+                                 "gemini-4\t",
+                                 "gemini-4\n",
+                                 "gemini-4\r\nX-Injected: 1",
+                                 std::string("gemini-4\0x", 10),
+                                 "gemini-4\x7f",
+                                 "gemini-4\u0085",
+                                 "gemini-4\u00a0x",
+                                 "gemini-4\u3000",
+                                 "gemini-4\\..\\x",
+                                 "claude-opus/5",
+                                 "gpt 6"};
+  for (const std::string& model : refused)
+    for (const char* tool : {"gm", "cc", "cx", "oc"}) {
+      auto sent = send_connection_test(test::api_client_for(svc), kTestKey, tool, model, kShort);
+      ASSERT_FALSE(sent) << tool << " " << model;
+      EXPECT_EQ(sent.error(), ApiFailure::model) << tool << " " << model;
+    }
+  EXPECT_EQ(svc.request_count(), 0u);
+}
 
 TEST(ConnectionTest, ReportCodes) {
   EXPECT_EQ(connection_test_report_code(Problem::api(ApiFailure::expired)), "expired");
@@ -223,6 +255,14 @@ TEST_F(TestCommand, AnyModelIdIsTried) {
   auto reply = run("oc", "not-a-listed-model", test::key_reader(kTestKey));
   ASSERT_TRUE(reply);
   EXPECT_EQ(svc.requests().at(0).target, "/v1/chat/completions");
+}
+
+TEST_F(TestCommand, ModelIdThatCouldSteerTheRequestFailsWithModel) {
+  auto reply = run("gm", "../../api/desktop/report?x=1", test::key_reader(kTestKey));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), Json::parse(R"({"type":"api","fail":"model"})"));
+  EXPECT_EQ(test::api_request_count(svc), 0u);
+  for (const auto& r : svc.requests()) EXPECT_EQ(r.target.find("x=1"), std::string::npos) << r.target;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ TEST(RedactionReference, RandomValuesLikeRe2Alone) {
       "\x01", "\x7f", "\u0085", "\xff", "\xe2\x82", ":", "=", "_", "/", "~", "\u212A", "\u017F", "\u00e9",
       "\u6587", "\U0001F600", "Authorization: ", "bearer ", "api_key", "token", "x", "Z", "7",
       "0123456789abcdefABCDEF0123456789", "err value: ", "config file contents=", "prompt", "model response",
-      "/home/ann lee", "/home/ann%20lee", "/Users/Zo\u00eb \u00d1", "%20", "claude-sonnet-4-5", "org/gpt:1.2_a"};
+      "/home/ann lee", "/home/ann%20lee", "/Users/Zo\u00eb \u00d1", "%20", "claude-sonnet-4-5", "org/gpt:1.2_a",
+      "%252d", "\\u002D", "\u2010", "Basic ", "\x1f", std::string(1, '\0'), "\u202e", "0123456789abcdefABCDEF0123456"};
   static const char* const kKeys[] = {"message", "detail", "model", "stack"};
   static const char* const kEvents[] = {"connect", "ui_error"};
   std::vector<std::shared_ptr<const re2::RE2>> homes = {nullptr};

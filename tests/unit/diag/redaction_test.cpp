@@ -78,6 +78,18 @@ const Case kCases[] = {
     {"key_in_json", "connect", "body", "{\"key\":\"" + kKey + "\"}", "\"{\\\"key\\\":\\\"[redacted]\\\"}\""},
     {"key_in_message_with_payload", "connect", "message", "saving " + kKey + " failed", "\"saving [redacted] failed\""},
     {"key_stops_at_no_break_space", "connect", "input", "vc-abc\u00a0tail", "\"[redacted] tail\""},
+    // The hyphen written twice URL-encoded, as a JSON escape, or as the Unicode hyphen.
+    {"key_double_url_encoded_hyphen", "connect", "url", "https://x/?k=vc%252dabc123&z=1", "https://x/?k=[redacted]"},
+    {"key_double_url_encoded_upper", "connect", "url", "VC%252Dabc", "[redacted]"},
+    {"key_json_escaped_hyphen", "connect", "body", "{\"key\":\"vc\\u002dabc123\"}", "\"{\\\"key\\\":\\\"[redacted]\\\"}\""},
+    {"key_json_escaped_hyphen_upper", "connect", "body", "vc\\u002Dabc", "[redacted]"},
+    {"key_unicode_hyphen", "connect", "input", "vc\u2010abc123 rest", "\"[redacted] rest\""},
+    // A key right after a run of letters and digits that the key's own letters make 32
+    // long: the run and the key go together.
+    {"key_after_run_of_30", "connect", "detail", "0123456789abcdef0123456789abcdvc-secret",
+     "[redacted]"},
+    {"key_after_long_run", "connect", "detail", "id=0123456789abcdef0123456789abcdef01vc%2dsecret end",
+     "\"id=[redacted] end\""},
 
     // Alternative 2: a run of 32 or more ASCII letters and digits.
     {"hex_digest_32", "connect", "sha", "0123456789abcdef0123456789abcdef", "[redacted]"},
@@ -104,6 +116,25 @@ const Case kCases[] = {
     {"token_no_break_space_around_equals", "connect", "line", "token\u00a0=\u00a0abc", "[redacted]"},
     {"tokens_not_a_label", "connect", "line", "tokens=abc", "tokens=abc"},
     {"label_after_non_ascii_letter", "connect", "line", "\u00e9api_key=abc", "\u00e9[redacted]"},
+    // A control character reads as a space in the line, so it separates like one.
+    {"bearer_control_separator", "connect", "header", "Bearer\x01secret", "[redacted]"},
+    {"bearer_nul_separator", "connect", "header", std::string("bearer\0secret", 13), "[redacted]"},
+    {"authorization_control_separators", "connect", "header", "Authorization\x1f:\x7f" "Bearer\x02secret",
+     "[redacted]"},
+    {"token_control_separators", "connect", "line", "token\x1f=\x1fsecret", "[redacted]"},
+    {"api_key_control_between_words", "connect", "line", "api\x01key=secret", "[redacted]"},
+    {"api_key_c1_control_separator", "connect", "line", "api_key:\u0085secret", "[redacted]"},
+    // Other schemes of the authorization header, and quoted credentials.
+    {"authorization_basic", "connect", "header", "Authorization: Basic dXNlcjpwYXNz", "[redacted]"},
+    {"authorization_basic_any_case", "connect", "header", "authorization=BASIC  dXNlcjpwYXNz rest",
+     "\"[redacted] rest\""},
+    {"authorization_basic_json", "connect", "headers", "{\"Authorization\": \"Basic dXNlcjpwYXNz\"}",
+     "\"{\\\"[redacted]\\\"}\""},
+    {"authorization_json_quoted_label", "connect", "headers", "{\"authorization\":\"abc.def\"}",
+     "\"{\\\"[redacted]\\\"}\""},
+    {"bearer_double_quoted", "connect", "header", "bearer \"secret\"", "\"[redacted]\\\"\""},
+    {"bearer_single_quoted", "connect", "header", "Bearer 'secret'", "[redacted]'"},
+    {"authorization_bearer_quoted", "connect", "header", "Authorization: Bearer \"secret\"", "\"[redacted]\\\"\""},
 
     // Folding: control and White_Space characters become one space each.
     {"tab_and_line_feed", "connect", "detail", "a\tb\nc", "\"a b c\""},
@@ -112,6 +143,7 @@ const Case kCases[] = {
     {"unicode_white_space", "connect", "detail", "a\u00a0b\u1680c\u2000d\u200ae\u2028f\u2029g\u202fh\u205fi\u3000j",
      "\"a b c d e f g h i j\""},
     {"zero_width_space_is_not_white_space", "connect", "detail", "a\u200bb", "a\u200bb"},
+    {"api_key_tab_between_words", "connect", "line", "api\tkey=x", "[redacted]"},
 
     // Quoting: empty, a space or a double quote; escapes inside quotes only.
     {"empty_value", "connect", "detail", "", "\"\""},
@@ -125,6 +157,12 @@ const Case kCases[] = {
     {"unassigned_escaped", "connect", "detail", "x \u0378", "\"x \\u{378}\""},
     {"combining_mark_escaped", "connect", "detail", "cafe\u0301 ok", "\"cafe\\u{301} ok\""},
     {"emoji_unchanged", "connect", "detail", "ok \U0001F600", "\"ok \U0001F600\""},
+    // Bidirectional controls could make a line read as another: always quoted, escaped.
+    {"bidi_override_quoted", "connect", "detail", "abc\u202edef", "\"abc\\u{202e}def\""},
+    {"bidi_isolates_quoted", "connect", "detail", "\u2066x\u2069", "\"\\u{2066}x\\u{2069}\""},
+    {"bidi_embedding_quoted", "connect", "path", "a\u202ab\u202bc\u202cd\u202de", "\"a\\u{202a}b\\u{202b}c\\u{202c}d\\u{202d}e\""},
+    {"bidi_first_strong_isolate_quoted", "connect", "detail", "x\u2068y\u2067z", "\"x\\u{2068}y\\u{2067}z\""},
+    {"bidi_neighbours_not_quoted", "connect", "detail", "z\u2065w\u200ey\u2070", "z\u2065w\u200ey\u2070"},
 
     // Bytes that are not UTF-8 (from paths) are shown as U+FFFD.
     {"invalid_bytes", "connect", "path", "/tmp/x\xff\xfe/y", "/tmp/x\ufffd\ufffd/y"},
@@ -154,6 +192,17 @@ TEST(Redaction, HomeRuleRunsBeforeSecretRule) {
 TEST(Redaction, PayloadRuleRunsBeforeHomeRule) {
   const auto home = build_home_pattern("/home/ann");
   EXPECT_EQ(written_value("e", "message", "open /home/ann/x: prompt: /home/ann/y", home), "\"open ~/x: [redacted]\"");
+}
+
+TEST(Redaction, FoldingRunsBeforeTheOtherRules) {
+  // What reads as a space in the line is a space to every rule.
+  const auto home = build_home_pattern("/home/ann lee");
+  EXPECT_EQ(written_value("e", "message", "read: config file\tcontents: {\"a\":1}", home), "\"read: [redacted]\"");
+  EXPECT_EQ(written_value("e", "path", "/home/ann\u00a0lee/x", home), "~/x");
+  EXPECT_EQ(written_value("e", "path", "/home/ann\x1flee/x", home), "~/x");
+  // A home folder holding such a character is found too.
+  const auto tabbed = build_home_pattern("/home/a\tb");
+  EXPECT_EQ(written_value("e", "path", "/home/a\tb/x /home/a b/y", tabbed), "\"~/x ~/y\"");
 }
 
 TEST(Redaction, ModelRuleSkipsFoldingAndKeepsCap) {

@@ -66,9 +66,6 @@ inline std::string reference_redacted_value(std::string_view event, std::string_
     if (model_redacted) value = "[redacted]";
   }
   if (!model_redacted) {
-    if (key == "message") RE2::Replace(&value, payload_pattern(), "[redacted]");
-    if (home) RE2::GlobalReplace(&value, *home, "~");
-    RE2::GlobalReplace(&value, secret_pattern(), "[redacted]");
     std::string folded;
     for (std::size_t i = 0; i < value.size();) {
       const std::size_t start = i;
@@ -81,6 +78,9 @@ inline std::string reference_redacted_value(std::string_view event, std::string_
         folded.append(value, start, i - start);
     }
     value = folded;
+    if (key == "message") RE2::Replace(&value, payload_pattern(), "[redacted]");
+    if (home) RE2::GlobalReplace(&value, *home, "~");
+    RE2::GlobalReplace(&value, secret_pattern(), "[redacted]");
   }
   std::size_t limit = LOG_VALUE_MAX_BYTES;
   if (event == "ui_error" && key == "message") limit = UI_ERROR_MESSAGE_MAX;

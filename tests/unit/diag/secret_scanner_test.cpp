@@ -97,6 +97,15 @@ const Case kCases[] = {
     {"key_percent_upper", "vc%2Dx", "[redacted]"},
     {"key_percent_other", "vc%2x vc%2", "vc%2x vc%2"},
     {"key_percent_alone", "vc% vc", "vc% vc"},
+    {"key_double_percent_lower", "vc%252dx", "[redacted]"},
+    {"key_double_percent_upper", "Vc%252Dx y", "[redacted] y"},
+    {"key_double_percent_other", "vc%252x vc%25 vc%252", "vc%252x vc%25 vc%252"},
+    {"key_json_escape", "vc\\u002dx", "[redacted]"},
+    {"key_json_escape_upper_hex", "VC\\u002Dx\"", "[redacted]\""},
+    {"key_json_escape_other", "vc\\U002dx vc\\u002ex vc\\u002 vc\\", "vc\\U002dx vc\\u002ex vc\\u002 vc\\"},
+    {"key_unicode_hyphen", "vc\u2010x", "[redacted]"},
+    {"key_unicode_hyphen_in_word", "xvc\u2010abc def", "x[redacted] def"},
+    {"key_other_dashes_apart", "vc\u2011x vc\u2212x vc\u2013x", "vc\u2011x vc\u2212x vc\u2013x"},
     {"key_hyphen_apart", "v-c vc -", "v-c vc -"},
     {"key_inside_word", "xvc-abc", "x[redacted]"},
     {"key_after_underscore", "_vc-abc", "_[redacted]"},
@@ -119,7 +128,11 @@ const Case kCases[] = {
     {"keys_apart", "vc- vc-\tvc-'vc-", "[redacted] [redacted]\t[redacted]'[redacted]"},
     {"key_kelvin_sign_is_not_prefix", "v\u212A-x \u212Ac-x", "v\u212A-x \u212Ac-x"},
     {"key_after_run_of_29", "01234567890123456789012345678vc-x", "01234567890123456789012345678[redacted]"},
-    {"key_letters_complete_run_of_32", "012345678901234567890123456789vc-x", "[redacted]-x"},
+    {"key_letters_complete_run_of_32", "012345678901234567890123456789vc-x", "[redacted]"},
+    {"key_after_run_of_32", k32 + "vc%2dx y", "[redacted] y"},
+    {"key_after_long_run_other_hyphens", k32 + "vc%252Dx " + k31 + "VC\\u002dx " + k32 + "vc\u2010x",
+     "[redacted] [redacted] [redacted]"},
+    {"run_ending_in_prefix_without_hyphen", k31 + "vc%2x " + k31 + "vc\\u", "[redacted]%2x [redacted]\\u"},
     {"key_before_label", "vc-token=x", "[redacted]"},
 
     // The long run: 32 or more ASCII letters and digits, at any position, all of it.
@@ -141,10 +154,20 @@ const Case kCases[] = {
     {"authorization_unicode_spaces", "AUTHORIZATION \u00a0:\u3000 BEARER\u2003x y",
      "[redacted] y"},
     {"authorization_bearer_as_secret", "authorization: bearer", "[redacted]"},
-    {"authorization_bearer_then_quote", "authorization: bearer \"x\"", "[redacted] \"x\""},
+    {"authorization_bearer_then_quote", "authorization: bearer \"x\"", "[redacted]\""},
+    {"authorization_bearer_then_two_quotes", "authorization: bearer \"\"x", "[redacted] \"\"x"},
+    {"authorization_basic", "Authorization: Basic dXNlcjpwYXNz", "[redacted]"},
+    {"authorization_basic_quoted", "authorization=\"basic 'x' y", "[redacted]' y"},
+    {"authorization_basic_as_secret", "authorization: basic", "[redacted]"},
+    {"authorization_basic_joined", "authorization: basicx y", "[redacted] y"},
+    {"authorization_long_s_in_basic", "authorization: ba\u017Fic x", "[redacted]"},
+    {"authorization_quoted_label", "\"authorization\": \"x\"", "\"[redacted]\""},
+    {"authorization_single_quoted_label", "'Authorization' = 'Bearer x'", "'[redacted]'"},
+    {"authorization_two_quotes_before_sign", "authorization\"\": x", "authorization\"\": x"},
     {"authorization_bearer_joined", "authorization: bearerx", "[redacted]"},
     {"authorization_nothing_after", "authorization:", "authorization:"},
-    {"authorization_quote_after", "authorization: \"x\"", "authorization: \"x\""},
+    {"authorization_quote_after", "authorization: \"x\"", "[redacted]\""},
+    {"authorization_quote_then_end", "authorization: \"", "authorization: \""},
     {"authorization_no_sign", "authorization bearer x", "authorization [redacted]"},
     {"authorization_in_word", "xauthorization: y", "xauthorization: y"},
     {"authorization_after_underscore", "_authorization: y", "_authorization: y"},
@@ -159,7 +182,12 @@ const Case kCases[] = {
     {"bearer_line_separators", "BEARER\u2028\u2029x", "[redacted]"},
     {"bearer_alone", "bearer", "bearer"},
     {"bearer_space_then_end", "bearer ", "bearer "},
-    {"bearer_then_quote", "bearer \"x\"", "bearer \"x\""},
+    {"bearer_then_quote", "bearer \"x\"", "[redacted]\""},
+    {"bearer_then_single_quote", "Bearer 'x' y", "[redacted]' y"},
+    {"bearer_then_quote_alone", "bearer \" x", "bearer \" x"},
+    {"bearer_then_two_quotes", "bearer ''x", "bearer ''x"},
+    {"bearer_then_backtick", "bearer `x`", "bearer `x`"},
+    {"basic_alone_not_a_label", "basic x", "basic x"},
     {"bearer_joined", "bearerx", "bearerx"},
     {"bearer_zero_width_space_is_secret", "bearer\u200bx", "bearer\u200bx"},
     {"api_key_underscore", "api_key=x", "[redacted]"},
@@ -225,7 +253,8 @@ TEST(SecretScanner, FoldsLabelLettersLikeRe2) {
                 {"api_", "key", "=x"},               {"", "api", "key=x"},
                 {"api", "key", "=x"},                {"", "token", "=x"},
                 {"", "vc", "-x"},                    {"", "vc", "%2dx"},
-                {"vc%2", "d", "x"}};
+                {"vc%2", "d", "x"},                 {"authorization: ", "basic", " x"},
+                {"vc%252", "d", "x"},               {"vc\\u002", "d", "x"}};
   for (const auto& p : places)
     for (std::size_t k = 0; k < p.word.size(); ++k)
       for (const std::string& f : folds) {
@@ -242,7 +271,9 @@ TEST(SecretScanner, ClassifiesEveryCharacterLikeRe2) {
       {"vc-a", "b "},          {"bearer", "x "},         {"bearer ", " "},       {"token", "=x "},
       {"token=", "x "},        {"api_key=\"", " "},      {"authorization:", "bearer x "},
       {"authorization: bearer", "x "}, {"x", "token=y "}, {"", k32 + " "},        {k31, "a "},
-      {"api", "key=x "},       {"vc", "-x "}};
+      {"api", "key=x "},       {"vc", "-x "},            {"vc", "x "},
+      {"vc\\u002", "x "},      {"vc%25", "dx "},         {k31.substr(0, 30) + "vc", "x "},
+      {"authorization: basic", "x "}, {"bearer ", "x\" "}, {"authorization", ":x "}};
   for (const auto& [before, after] : places) {
     std::string text;
     for (char32_t c = 0; c < 0x110000; c += c < 0x10000 ? 1 : 61) {
@@ -284,7 +315,8 @@ class RandomValues : public testing::Test {
         std::string(1, '\0'), "\x01", "\x7f", ":", "=", "_", ".", "/", "&", "k", "K", "\u212A",
         "s", "\u017F", "i", "\u0130", "\u0131", "\u00e9", "\u00c9", "\u6587", "\U0001F600", "0", "7",
         "x", "Z", "api", "key", "token", "bearer", "authorization", "api_key", "api-key", "api key",
-        "apikey", "to\u212Aen", "api\u212Aey", "vc-", "VC%2D", "Bearer ", "Authorization: "};
+        "apikey", "to\u212Aen", "api\u212Aey", "vc-", "VC%2D", "Bearer ", "Authorization: ", "%252d", "%25",
+        "\\u002d", "\\u002D", "\\", "u002", "\u2010", "\u2011", "basic", "Basic ", "ba\u017Fic"};
     switch (pick(8)) {
       case 0:
         return alnum_run(28 + pick(8));

@@ -1,43 +1,111 @@
-// The sweep of temporary files a killed run left: only files named exactly as ours.
+// The sweep of temporary files a killed run left: only files that can be nothing but
+// ours (named exactly as ours, regular, of this user, mode 0600), never a user's file.
 #include "core/engine/stale_temp_files.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "core/engine/compare_and_write.hpp"
+#include "support/file_checks.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 namespace vc {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StaleTempFiles, OnlyRegularFilesNamedExactlyAsOurs) {
-  struct Case {
-    const char* name;
-    bool removed;
-  };
-  const std::vector<Case> cases = {
-      {".desktop-aB3xY9", true},    {".desktop-aB3xY", false},  {".desktop-aB3xY9z", false},
-      {".desktop-aB3_Y9", false},   {"desktop-aB3xY9", false},  {"settings.json", false},
+enum class Make { file, folder, link_to_file, link_to_nowhere, fifo };
+
+struct SweepCase {
+  const char* name;
+  Make make;
+  unsigned mode;    // of a file, folder or FIFO
+  bool other_user;  // handed to nobody (only when the tests run as root)
+  bool removed;
+};
+
+void make_entry(const fs::path& folder, const SweepCase& c) {
+  const fs::path p = folder / c.name;
+  switch (c.make) {
+    case Make::file: test::write_file(p, "key=vc-left-behind"); break;
+    case Make::folder: fs::create_directory(p); break;
+    case Make::link_to_file: fs::create_symlink(folder / "settings.json", p); break;
+    case Make::link_to_nowhere: fs::create_symlink(folder / "gone.json", p); break;
+    case Make::fifo: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+  }
+  if (c.make == Make::file || c.make == Make::folder || c.make == Make::fifo) {
+    ASSERT_EQ(::chmod(p.c_str(), c.mode), 0);
+  }
+  if (c.other_user) test::give_to_nobody(p);
+}
+
+TEST(StaleTempFiles, OnlyOurOwnLeftoversGo) {
+  const bool root = ::geteuid() == 0;
+  const std::vector<SweepCase> cases = {
+      {".desktop-aB3xY9", Make::file, 0600, false, true},
+      {".desktop-000000", Make::file, 0600, false, true},
+      // Not our name.
+      {".desktop-aB3xY", Make::file, 0600, false, false},
+      {".desktop-aB3xY9z", Make::file, 0600, false, false},
+      {".desktop-aB3_Y9", Make::file, 0600, false, false},
+      {".desktop-aB3\xc3\xa9Y", Make::file, 0600, false, false},
+      {".Desktop-aB3xY9", Make::file, 0600, false, false},
+      {"desktop-aB3xY9", Make::file, 0600, false, false},
+      {"notes.json", Make::file, 0600, false, false},
+      // Our name, but not what compare_and_write creates: the user's.
+      {".desktop-Mode44", Make::file, 0644, false, false},
+      {".desktop-Mode00", Make::file, 0400, false, false},
+      {".desktop-Mode66", Make::file, 0660, false, false},
+      {".desktop-Setuid", Make::file, 04600, false, false},
+      {".desktop-Folder", Make::folder, 0700, false, false},
+      {".desktop-Emptyd", Make::folder, 0600, false, false},
+      {".desktop-Link00", Make::link_to_file, 0, false, false},
+      {".desktop-Link01", Make::link_to_nowhere, 0, false, false},
+      {".desktop-Fifo00", Make::fifo, 0600, false, false},
+      {".desktop-Nobody", Make::file, 0600, true, !root},
   };
   test::TempDir dir;
   const fs::path folder = dir / "tool";
-  for (const auto& c : cases) test::write_file(folder / c.name, "x");
-  fs::create_directory(folder / ".desktop-Folder");
-  fs::create_symlink(folder / "settings.json", folder / ".desktop-Link00");
+  test::write_file(folder / "settings.json", "{\"mine\": true}\n");
+  for (const auto& c : cases) make_entry(folder, c);
+
   remove_stale_temp_files({folder / "settings.json"});
-  for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
-  EXPECT_TRUE(fs::is_directory(folder / ".desktop-Folder"));
-  EXPECT_TRUE(fs::is_symlink(folder / ".desktop-Link00"));
+
+  for (const auto& c : cases) {
+    std::error_code ec;
+    EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name, ec)), !c.removed) << c.name;
+  }
+  // A link's target is never touched through the link.
+  EXPECT_EQ(test::read_file(folder / "settings.json"), "{\"mine\": true}\n");
 }
 
 TEST(StaleTempFiles, TheFolderOfTheFileALinkPointsTo) {
   test::TempDir dir;
   test::write_file(dir / "real/settings.json", "{}");
   test::write_file(dir / "real/.desktop-Qw12Er", "left");
-  fs::create_directories(dir / "links");
+  ASSERT_EQ(::chmod((dir / "real/.desktop-Qw12Er").c_str(), 0600), 0);
+  test::write_file(dir / "links/.desktop-Qw12Er", "the user's own");
+  ASSERT_EQ(::chmod((dir / "links/.desktop-Qw12Er").c_str(), 0644), 0);
   fs::create_symlink(dir / "real/settings.json", dir / "links/settings.json");
   remove_stale_temp_files({dir / "links/settings.json"});
   EXPECT_FALSE(fs::exists(dir / "real/.desktop-Qw12Er"));
+  EXPECT_TRUE(fs::exists(dir / "links/.desktop-Qw12Er"));
+}
+
+// What a write killed before its rename leaves is exactly what the sweep removes.
+TEST(StaleTempFiles, TheLeftoverOfAnInterruptedWriteGoes) {
+  test::TempDir dir;
+  const fs::path folder = dir / "tool";
+  ASSERT_TRUE(compare_and_write(folder / "settings.json", std::nullopt, "{}"));
+  // The written file is the temporary file renamed: its mode and owner are a leftover's.
+  fs::copy_file(folder / "settings.json", folder / ".desktop-Killed");
+  ASSERT_EQ(::chmod((folder / ".desktop-Killed").c_str(), test::mode_of(folder / "settings.json")), 0);
+  remove_stale_temp_files({folder / "settings.json"});
+  EXPECT_FALSE(fs::exists(folder / ".desktop-Killed"));
+  EXPECT_EQ(test::read_file(folder / "settings.json"), "{}");
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 //
 // Seeds: fuzz/seeds/document.sh names them; fuzz/run.sh build-fuzz/fuzz/fuzz_document
 // SECONDS uses them.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,10 +82,11 @@ std::vector<Line> lines_of(std::string_view text) {
   return out;
 }
 
-// Line ends after an edit: the lines before and after the part the edit changed keep
-// theirs (a last line may gain the new lines' kind); in that part, no more lines end
-// with the other kind than did before (a rewritten line may keep its own end, a new
-// line has the new lines' kind).
+// Line ends after an edit. Past the lines the edit left as they were at the start and
+// at the end, no more lines end with the minority's kind than before (a rewritten line
+// may keep its own end, a new line has the majority's), and no line of text that is
+// still there has changed its end from one kind to the other (blank lines aside: an edit
+// may take some and write others).
 void check_line_ends(std::string_view before, std::string_view after, std::string_view newline) {
   const std::vector<Line> a = lines_of(before), b = lines_of(after);
   const int kind = newline == "\r\n" ? 2 : 1;
@@ -91,22 +94,26 @@ void check_line_ends(std::string_view before, std::string_view after, std::strin
     return x.content == y.content && (x.end == y.end || (last && x.end == 0 && y.end == kind));
   };
   std::size_t head = 0;
-  while (head < a.size() && head < b.size() && a[head].content == b[head].content) {
-    check(same(a[head], b[head], head + 1 == a.size()), "an untouched line changed its line end");
-    ++head;
-  }
+  while (head < a.size() && head < b.size() && same(a[head], b[head], head + 1 == a.size())) ++head;
   std::size_t tail = 0;
   while (tail < a.size() - head && tail < b.size() - head &&
-         a[a.size() - 1 - tail].content == b[b.size() - 1 - tail].content) {
-    check(same(a[a.size() - 1 - tail], b[b.size() - 1 - tail], tail == 0), "an untouched line changed its line end");
+         same(a[a.size() - 1 - tail], b[b.size() - 1 - tail], tail == 0))
     ++tail;
+  std::map<std::string_view, std::array<std::array<std::size_t, 3>, 2>> ends;  // per text: [before, after][end]
+  std::size_t other[2] = {0, 0};
+  for (int side = 0; side < 2; ++side) {
+    const std::vector<Line>& lines = side == 0 ? a : b;
+    for (std::size_t i = head; i + tail < lines.size(); ++i) {
+      other[side] += lines[i].end == 3 - kind;
+      if (lines[i].content.find_first_not_of(" \t\r") != std::string_view::npos) ++ends[lines[i].content][side][lines[i].end];
+    }
   }
-  const auto other_ends = [&](const std::vector<Line>& lines) {
-    std::size_t n = 0;
-    for (std::size_t i = head; i + tail < lines.size(); ++i) n += lines[i].end == 3 - kind;
-    return n;
-  };
-  check(other_ends(b) <= other_ends(a), "a new line does not end like most lines of the file");
+  check(other[1] <= other[0], "a new line does not end like most lines of the file");
+  for (const auto& [text, n] : ends) {
+    for (int k = 1; k <= 2; ++k) {
+      check(n[1][k] >= n[0][k] || n[1][3 - k] <= n[0][3 - k], "a line that is still there changed its line end");
+    }
+  }
 }
 
 void collect_paths(const Json& value, KeyPath& at, std::vector<KeyPath>& out) {

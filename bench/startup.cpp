@@ -37,9 +37,9 @@ double launch_seconds(bool app_under_test, const std::string& origin) {
   vc::e2e::AppUnderTest app(env, app_under_test ? vc::e2e::app_binary() : VC_BARE_BINARY, false);
   const auto t0 = std::chrono::steady_clock::now();
   app.start();
-  // The app's first screen shows the boot answer; without a back end the same page shows
-  // its error instead, at the same point of its script.
-  const bool up = app.wait_until(app_under_test ? "return document.querySelector('[data-testid=boot]') !== null;"
+  // The app's first screen is the welcome screen (a fresh home stores no key); without a
+  // back end the same page shows its crash screen instead, at the same point of its script.
+  const bool up = app.wait_until(app_under_test ? "return document.querySelector('#root .welcome') !== null;"
                                                 : "return document.querySelector('[role=alert]') !== null;",
                                  std::chrono::seconds(30));
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -46,7 +46,11 @@ TEST(AccountInTheWindow, BalanceAndModelsAgainstTheService) {
   EXPECT_NE(models.value["cc"]["models"].dump().find("claude-sonnet-5-5"), std::string::npos);
   EXPECT_NE(models.value["cx"]["models"].dump().find("gpt-6.1-sol"), std::string::npos);
 
-  for (const auto& r : service.requests()) EXPECT_EQ(r.header("authorization"), "Bearer " + kKey) << r.target;
+  for (const auto& r : service.requests()) {
+    if (r.target.starts_with("/v1/")) {
+      EXPECT_EQ(r.header("authorization"), "Bearer " + kKey) << r.target;
+    }
+  }
   // The key never reaches the log.
   const std::string log =
       test::read_file(home / "Library/Application Support/Vellumcrest Desktop/logs/desktop.log");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "e2e/key_sweep.hpp"
+#include "e2e/service_requests.hpp"
 #include "e2e/test_keyring.hpp"
 #include "platform/crypto/crypto.hpp"
 
@@ -109,8 +110,8 @@ TEST_F(CherryImport, WithoutAHandlerTheImportIsRefusedAndReported) {
   EXPECT_EQ(reply.text, R"({"type":"refused"})");
   EXPECT_NE(log().find(" ERROR cherry_import tool=ch result=failed problem=refused\n"), std::string::npos) << log();
 
-  ASSERT_TRUE(service_.wait_for_requests(1));
-  const auto requests = service_.requests();
+  ASSERT_TRUE(wait_for_reports_of(service_, "connect", 1));
+  const auto requests = reports_of(service_, "connect");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "/api/desktop/report");
   const Json body = Json::parse(requests[0].body);
@@ -120,8 +121,8 @@ TEST_F(CherryImport, WithoutAHandlerTheImportIsRefusedAndReported) {
   // Another tool is refused at once, without a line or a report.
   PageReply other = page.call("import_tool", {{"tool", "cc"}});
   EXPECT_EQ(other.text, R"({"type":"refused"})");
-  EXPECT_EQ(log().find("tool=cc"), std::string::npos);
-  EXPECT_FALSE(service_.wait_for_requests(2, std::chrono::milliseconds(500)));
+  EXPECT_EQ(log().find("cherry_import tool=cc"), std::string::npos);  // the page's tools list names cc too
+  EXPECT_FALSE(wait_for_reports_of(service_, "connect", 2, std::chrono::milliseconds(500)));
   expect_secrets_nowhere(home_.path(), service_, page.replies(), {kKey}, {kKey});
 }
 

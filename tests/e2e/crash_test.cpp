@@ -6,6 +6,7 @@
 
 #include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
+#include "e2e/service_requests.hpp"
 #include "e2e/test_keyring.hpp"
 #include "support/fake_service.hpp"
 
@@ -38,9 +39,10 @@ class CrashTest : public ::testing::Test {
     auto env = app_environment(home_.path(), origin, unique_instance_id());
     env["LD_PRELOAD"] = VC_FAULT_LIBRARY;
     AppUnderTest app(env);
-    app.wait_for_page();
+    // The page's own first usage event may end the process before the page is up.
     try {
-      app.execute("window.__VC_IPC__.invoke('report', {event: 'error', kind: 'ui', code: 'boom'}); return null;");
+      if (app.wait_until("return !!window.__VC_IPC__;"))
+        app.execute("window.__VC_IPC__.invoke('report', {event: 'error', kind: 'ui', code: 'boom'}); return null;");
     } catch (const std::exception&) {
     }
     ASSERT_TRUE(wait_for([&] { return fs::exists(marker()); }));
@@ -61,15 +63,14 @@ TEST_F(CrashTest, PanicIsLoggedMarkedAndReportedOnceAtTheNextStart) {
             std::string::npos)
       << log();
   EXPECT_EQ(fs::status(marker()).type(), fs::file_type::regular);
-  EXPECT_EQ(service.request_count(), 0u);  // the crashing report never went out
+  EXPECT_EQ(service.request_count(), 0u);  // the crashing request never went out
 
   AppUnderTest again(app_environment(home_.path(), service.origin(), unique_instance_id()));
   again.wait_for_page();
-  ASSERT_TRUE(service.wait_for_requests(1));
+  ASSERT_TRUE(wait_for_reports_of(service, "crash", 1));
   ASSERT_TRUE(wait_for([&] { return !fs::exists(marker()); }));
-  auto requests = service.requests();
+  auto requests = reports_of(service, "crash");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].target, "/api/desktop/report");
   auto body = Json::parse(requests[0].body);
   EXPECT_EQ(body["event"], "error");
   EXPECT_EQ(body["kind"], "crash");

@@ -234,7 +234,8 @@ bool AppUnderTest::wait_until(const std::string& script, std::chrono::millisecon
 }
 
 void AppUnderTest::wait_for_page() {
-  if (!wait_until("return !!window.__VC_IPC__ && document.querySelector('[data-testid=boot]') !== null;"))
+  // The page marks the document with the brand once the boot reply is in.
+  if (!wait_until("return !!window.__VC_IPC__ && document.documentElement.hasAttribute('data-brand');"))
     throw std::runtime_error("the page did not come up");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/key_sweep.hpp"
+#include "e2e/service_requests.hpp"
 #include "e2e/test_keyring.hpp"
 
 namespace vc::e2e {
@@ -58,14 +59,13 @@ TEST_F(KeyCheck, AcceptedPasteRepliesNullAndStoresNothing) {
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.text, R"({"type":"api","fail":"bad"})");
 
-  ASSERT_TRUE(service_.wait_for_requests(3));  // two checks and the report of the refused one
+  ASSERT_TRUE(wait_for_reports_of(service_, "key_check", 1));  // the report of the refused check
   std::size_t reports = 0;
-  for (const auto& r : service_.requests())
-    if (r.target == "/api/desktop/report") {
-      ++reports;
-      EXPECT_EQ(Json::parse(r.body)["code"], "bad");
-      EXPECT_FALSE(r.header("authorization"));  // no stored key, and never the checked one
-    }
+  for (const auto& r : reports_of(service_, "key_check")) {
+    ++reports;
+    EXPECT_EQ(Json::parse(r.body)["code"], "bad");
+    EXPECT_FALSE(r.header("authorization"));  // no stored key, and never the checked one
+  }
   EXPECT_EQ(reports, 1u);
 
   const std::string log = test::read_file(data_dir_of(home_.path()) / "logs/desktop.log");
@@ -89,6 +89,8 @@ TEST_F(KeyCheck, TextThatIsNoKeyIsBadAndGoesNowhere) {
       {"one_mebibyte", "({ input: 'vc-' + 'HugePasteBody7'.repeat(75000) })"},
       {"white_space_only", "({ input: ' \\t\\r\\n\\u00a0\\u2003\\u3000\\ufeff\\u200b' })"},
       {"nul_bytes", "({ input: '\\u0000'.repeat(40) })"},
+      {"lone_surrogate", "({ input: 'vc-SurrogatePaste' + String.fromCharCode(0xD800) + '0123456789' })"},
+      {"lone_low_surrogate", "({ input: String.fromCharCode(0xDC00) + 'SurrogatePaste0123456789' })"},
   };
   for (const auto& c : cases) {
     PageReply reply = page.call_script("check_key", c.script);
@@ -100,7 +102,7 @@ TEST_F(KeyCheck, TextThatIsNoKeyIsBadAndGoesNowhere) {
   ASSERT_TRUE(item);
   EXPECT_FALSE(*item);
   expect_secrets_nowhere(home_.path(), service_, page.replies(),
-                         {"HugePasteBody7"}, {});
+                         {"HugePasteBody7", "SurrogatePaste"}, {});
 }
 
 }  // namespace

@@ -265,10 +265,12 @@ TEST_F(UpdateInTheWindow, TheServiceUnreachableAnswersFromTheBuiltInRules) {
   e["VC_TEST_UPDATE_FEED"] = "https://127.0.0.1:9/desktop/download/latest.json";
   AppUnderTest app(e, executable());
   app.wait_for_page();
+  // The page's own check at start has answered once its first screen shows.
+  ASSERT_TRUE(app.wait_until("return document.querySelector('#root .welcome') !== null;"));
   EXPECT_EQ(call_text(app, "check_update"),
             R"(ok {"available":false,"version":"1.1.0","required":false,"checked":false})");
-  EXPECT_EQ(log_lines_of("rules_fetch"), std::vector<std::string>{"ERROR rules_fetch result=failed"});
-  EXPECT_EQ(log_lines_of("update_check"), std::vector<std::string>{"ERROR update_check result=net"});
+  EXPECT_EQ(log_lines_of("rules_fetch"), std::vector<std::string>(2, "ERROR rules_fetch result=failed"));
+  EXPECT_EQ(log_lines_of("update_check"), std::vector<std::string>(2, "ERROR update_check result=net"));
 }
 
 }  // namespace

@@ -332,6 +332,8 @@ class Shell final : public Handle {
     if (cfg.center) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    // The page names the brand once the back end has told it; the window title follows.
+    g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), window);
     g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
     windows_.push_back(Window{cfg.label, window, view});
 
@@ -345,6 +347,11 @@ class Shell final : public Handle {
     if (!context_.dev_url.empty()) return context_.dev_url + url;
 #endif
     return std::string(kOrigin) + "/" + url;
+  }
+
+  static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
+    const char* title = webkit_web_view_get_title(view);
+    if (title && *title) gtk_window_set_title(GTK_WINDOW(window), title);
   }
 
   static void on_window_destroyed(GtkWidget* widget, gpointer self_ptr) {

@@ -1,0 +1,66 @@
+import { cleanup, render, screen } from "@testing-library/react";
+import { Component, type ReactNode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { err, ok, removeBridge } from "../test/fakeBridge";
+import { backEnd, BOOT } from "../test/fixtures";
+import { settle } from "../test/mountApp";
+import { AppRoot, StartFailed } from "./AppRoot";
+
+class Catch extends Component<{ children: ReactNode }, { error: unknown }> {
+  state = { error: null as unknown };
+  static getDerivedStateFromError(error: unknown) {
+    return { error };
+  }
+  render() {
+    return this.state.error ? <p>caught {String(this.state.error)}</p> : this.props.children;
+  }
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  cleanup();
+  removeBridge();
+  vi.restoreAllMocks();
+});
+
+describe("AppRoot", () => {
+  it("shows the loading text until boot and the update check have answered", async () => {
+    const bridge = backEnd();
+    const update = bridge.later("check_update");
+    render(<AppRoot />);
+    await settle();
+    expect(screen.getByText("Loading…")).toBeTruthy();
+    update.resolve({ available: false, version: "", required: false, checked: true });
+    await settle();
+    expect(screen.queryByText("Loading…")).toBeNull();
+    expect(document.getElementById("toast")).not.toBeNull();
+  });
+
+  it.each([
+    ["an unreadable boot reply", ok("boot")],
+    ["a rejected boot", err("the command bridge is not available")],
+  ])("hands %s to the crash screen", async (_n, answer) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    backEnd().on("boot", answer);
+    render(
+      <Catch>
+        <AppRoot />
+      </Catch>,
+    );
+    await settle();
+    expect(screen.getByText(`caught ${new StartFailed()}`)).toBeTruthy();
+  });
+
+  it.each([
+    ["a boot reply with members of the wrong type", ok({ ...BOOT, key: 5, brand: null, brandName: ["x"], version: {} })],
+    ["a tools reply that is not a list", ok({ tools: [] })],
+  ])("survives %s", async (name, answer) => {
+    const bridge = backEnd();
+    if (name.startsWith("a boot")) bridge.on("boot", answer);
+    else bridge.on("tools", answer);
+    render(<AppRoot />);
+    await settle();
+    expect(document.querySelector(".app")).not.toBeNull();
+    expect(document.documentElement.getAttribute("data-brand")).toBe("vellumcrest");
+  });
+});

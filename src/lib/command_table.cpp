@@ -10,23 +10,23 @@
 #include "lib/commands/log_ui_error.hpp"
 #include "lib/commands/models.hpp"
 #include "lib/commands/open.hpp"
+#include "lib/commands/remove_key.hpp"
 #include "lib/commands/report.hpp"
 #include "lib/commands/restart.hpp"
 #include "lib/commands/restore.hpp"
 #include "lib/commands/restore_all.hpp"
+#include "lib/commands/retry_key.hpp"
+#include "lib/commands/save_key.hpp"
 #include "lib/commands/test.hpp"
 #include "lib/commands/tools.hpp"
 #include "lib/commands/track.hpp"
+#include "lib/commands/upload_logs.hpp"
 
 namespace vc {
 namespace {
 
 using shell::ArgSpec;
 using shell::ArgType;
-
-// A routed command whose body has not landed yet answers this, so the page can tell it
-// from a command name nobody takes.
-CommandOutcome not_available(CommandContext&) { return reject_text("not available yet"); }
 
 ArgSpec text(const char* name) { return ArgSpec{name, ArgType::string, false}; }
 
@@ -39,9 +39,9 @@ const std::vector<CommandEntry>& command_table() {
       {"models", {}, cmd_models},
       {"balance", {}, cmd_balance},
       {"check_key", {text("input")}, cmd_check_key},
-      {"save_key", {text("input")}, not_available},
-      {"retry_key", {}, not_available},
-      {"remove_key", {}, not_available},
+      {"save_key", {text("input")}, cmd_save_key},
+      {"retry_key", {}, cmd_retry_key},
+      {"remove_key", {}, cmd_remove_key},
       {"test", {text("tool"), text("model")}, cmd_test},
       {"connect", {text("tool"), text("model"), ArgSpec{"updateModel", ArgType::boolean, true}}, cmd_connect},
       {"restore", {text("tool")}, cmd_restore},
@@ -51,7 +51,7 @@ const std::vector<CommandEntry>& command_table() {
       {"track", {text("name"), text("anonymous"), text("detail")}, cmd_track},
       {"report", {text("event"), text("kind"), text("code")}, cmd_report},
       {"log_ui_error", {text("message"), text("stack")}, cmd_log_ui_error},
-      {"upload_logs", {}, not_available},
+      {"upload_logs", {}, cmd_upload_logs},
       {"restart", {}, cmd_restart},
       {"check_update", {}, cmd_check_update},
       {"install_update", {}, cmd_install_update},

@@ -89,6 +89,8 @@ TEST_F(KeyCheck, TextThatIsNoKeyIsBadAndGoesNowhere) {
       {"one_mebibyte", "({ input: 'vc-' + 'HugePasteBody7'.repeat(75000) })"},
       {"white_space_only", "({ input: ' \\t\\r\\n\\u00a0\\u2003\\u3000\\ufeff\\u200b' })"},
       {"nul_bytes", "({ input: '\\u0000'.repeat(40) })"},
+      {"lone_surrogate", "({ input: 'vc-SurrogatePaste' + String.fromCharCode(0xD800) + '0123456789' })"},
+      {"lone_low_surrogate", "({ input: String.fromCharCode(0xDC00) + 'SurrogatePaste0123456789' })"},
   };
   for (const auto& c : cases) {
     PageReply reply = page.call_script("check_key", c.script);
@@ -100,7 +102,7 @@ TEST_F(KeyCheck, TextThatIsNoKeyIsBadAndGoesNowhere) {
   ASSERT_TRUE(item);
   EXPECT_FALSE(*item);
   expect_secrets_nowhere(home_.path(), service_, page.replies(),
-                         {"HugePasteBody7"}, {});
+                         {"HugePasteBody7", "SurrogatePaste"}, {});
 }
 
 }  // namespace

@@ -24,10 +24,17 @@ std::vector<std::string> needles(const std::vector<std::string>& secrets) {
   return out;
 }
 
+// One failure per place, naming the place but never the secret.
 void expect_absent(const std::string& where, const std::string& haystack, const std::vector<std::string>& found) {
   for (const auto& n : found)
-    EXPECT_EQ(haystack.find(n), std::string::npos) << "a secret (" << n.size() << " bytes) in " << where;
+    if (haystack.find(n) != std::string::npos) {
+      ADD_FAILURE() << "a secret (" << n.size() << " bytes) in " << where;
+      return;
+    }
 }
+
+// The request's method and path, without a query that may hold the secret.
+std::string request_place(const test::FakeRequest& r) { return r.method + " " + r.target.substr(0, r.target.find('?')); }
 
 std::string file_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -69,7 +76,7 @@ void expect_secrets_nowhere(const fs::path& home, const test::FakeService& servi
   if (fs::exists(data / "panic-marker", ec)) expect_absent("the crash marker", file_text(data / "panic-marker"), found);
 
   for (const auto& r : service.requests()) {
-    const std::string where = r.method + " " + r.target;
+    const std::string where = request_place(r);
     expect_absent(where + " (target)", r.target, found);
     expect_absent(where + " (body)", r.body, found);
     for (const auto& [name, value] : r.headers) {

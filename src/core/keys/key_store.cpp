@@ -25,4 +25,15 @@ Expected<void, KeychainFailure> store_key(KeyCache& cache, const std::string& ke
   return {};
 }
 
+Expected<void, KeychainFailure> delete_stored_key() {
+  auto deleted = secret_delete(keychain_entry());
+  if (!deleted) return Unexpected(KeychainFailure{deleted.error().message});
+  return {};
+}
+
+void forget_cached_key(KeyCache& cache) {
+  std::lock_guard lock(cache.lock);
+  cache.key.reset();
+}
+
 }  // namespace vc

@@ -30,4 +30,11 @@ Expected<std::optional<std::string>, KeychainFailure> cached_api_key(KeyCache& c
 // Writes the item (added or replaced), then the cache. On failure the cache is untouched.
 Expected<void, KeychainFailure> store_key(KeyCache& cache, const std::string& key);
 
+// Deletes the item; a missing item counts as deleted. The cache is not touched: the
+// caller empties it once the item is gone.
+Expected<void, KeychainFailure> delete_stored_key();
+
+// Back to "not read yet".
+void forget_cached_key(KeyCache& cache);
+
 }  // namespace vc

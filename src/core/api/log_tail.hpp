@@ -1,0 +1,26 @@
+// The end of the diagnostic log as the upload sends it: the tails of desktop.log.1 and
+// desktop.log, read from their last mebibyte (never from the start), repaired as UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/base/expected.hpp"
+
+namespace vc {
+
+inline constexpr std::size_t UPLOAD_TAIL_BYTES = 1048576;
+
+// desktop.log.1 then desktop.log, each from size - 1 MiB (or its start) to its end, one
+// after the other. A missing file is passed over; any other failure to open, size,
+// position or read one (a folder or a FIFO in its place included) is returned. The
+// caller holds the logger's lock, so no line is written or rotated in between.
+Expected<std::string, std::error_code> read_log_tails(const std::filesystem::path& log_dir);
+
+// The last 1 MiB of the bytes, each ill-formed sequence as U+FFFD, then cut at the front
+// (at the next character boundary) to at most 1 MiB.
+std::string upload_log_text(std::string bytes);
+
+}  // namespace vc

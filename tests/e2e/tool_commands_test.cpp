@@ -1,7 +1,10 @@
 // The tool commands in the real window: two connects and a restore_all issued at once
-// from the page are served one after the other.
+// from the page are served one after the other, and a tools call meanwhile never sees a
+// file half-written.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -23,6 +26,21 @@ std::optional<std::string> read_if_there(const fs::path& p) {
   std::error_code ec;
   if (!fs::exists(p, ec)) return std::nullopt;
   return test::read_file(p);
+}
+
+// About 100 KB of the user's own settings, laid out so that almost any cut through the
+// file leaves text that does not parse: JSON ends with the closing brace, the TOML file
+// with one long array.
+std::string big_settings_json() {
+  std::string text = "{\n  // mine\n  \"permissions\": {\n    \"allow\": [\n";
+  for (int i = 0; i < 3000; ++i) text += "      \"Bash(make target-" + std::to_string(i) + ")\",\n";
+  return text + "      \"Read(./docs)\"\n    ]\n  }\n}\n";
+}
+
+std::string big_config_toml() {
+  std::string text = "# mine\nmodel = \"o9\"\n\n[mcp_servers.big]\ncommand = \"npx\"\nargs = [\n";
+  for (int i = 0; i < 3000; ++i) text += "  \"--include=src/module-" + std::to_string(i) + "\",\n";
+  return text + "]\n";
 }
 
 TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
@@ -83,6 +101,73 @@ TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
     EXPECT_EQ(read_if_there(cc), cc_original);
     EXPECT_EQ(read_if_there(cx), cx_original);
   }
+  (void)secret_delete(kTestKeyringItem);
+}
+
+// tools takes no lock: while two connects and a restore_all write files, backups and
+// records, every file it reads must be whole, the old content or the new. A file read
+// half-written would not parse (parse), a record read half-written would not read
+// (record). A status taken between a record and its files can be stale (drift): the
+// page's next refresh corrects it.
+TEST(ToolCommandsInTheWindow, ToolsMeanwhileNeverSeesAHalfWrittenFile) {
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
+  test::FakeService service;
+  service.route("GET", "/v1/models", [](const FakeRequest&) {
+    return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gpt-6.1-sol"}]})");
+  });
+  test::TempDir home;
+  const fs::path cc = home / ".claude/settings.json";
+  const fs::path cx = home / ".codex/config.toml";
+  const std::string cc_original = big_settings_json();
+  const std::string cx_original = big_config_toml();
+  test::write_file(cc, cc_original);
+  test::write_file(cx, cx_original);
+
+  AppUnderTest app(app_environment(home.path(), service.origin(), unique_instance_id()));
+  app.wait_for_page();
+  ASSERT_TRUE(app.call("models").ok);
+
+  std::size_t statuses = 0;
+  std::set<std::string> seen;  // each tool's (connected, flag) as tools saw it
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    // tools is called again and again, each call as soon as the one before answered,
+    // from before the three operations start until after they all answered.
+    const Json result = app.execute_async(
+        "const done = arguments[arguments.length - 1];"
+        "const ipc = window.__VC_IPC__;"
+        "const call = (n, a) => ipc.invoke(n, a).then((v) => JSON.stringify(v), (e) => 'rejected ' + JSON.stringify(e));"
+        "let finished = false; const statuses = [];"
+        "const poll = (async () => { while (!finished) statuses.push(await call('tools', {})); })();"
+        "Promise.all([call('connect', {tool: 'cc', model: 'claude-sonnet-5-5'}),"
+        "             call('restore_all', {}),"
+        "             call('connect', {tool: 'cx', model: 'gpt-6.1-sol'})])"
+        "  .then(async (replies) => { finished = true; await poll; done({replies, statuses}); });");
+    const Json& replies = result["replies"];
+    ASSERT_EQ(replies[0], "null") << replies.dump();
+    ASSERT_EQ(replies[2], "null") << replies.dump();
+    ASSERT_GE(result["statuses"].size(), 1u);
+    for (const auto& text : result["statuses"]) {
+      ASSERT_FALSE(text.get<std::string>().starts_with("rejected")) << text;
+      const Json states = Json::parse(text.get<std::string>());
+      ASSERT_EQ(states.size(), 10u);
+      for (const auto& state : states) {
+        const Json flag = state["flag"];
+        EXPECT_TRUE(flag.is_null() || flag == "drift") << state.dump();
+        if (state["id"] == "cc" || state["id"] == "cx")
+          seen.insert(state["id"].get<std::string>() + (state["connected"] == true ? " connected " : " not connected ") +
+                      (flag.is_null() ? "" : flag.get<std::string>()));
+      }
+      ++statuses;
+    }
+    ASSERT_TRUE(app.call("restore_all").ok);
+    EXPECT_EQ(read_if_there(cc), cc_original);
+    EXPECT_EQ(read_if_there(cx), cx_original);
+  }
+  // Which states the statuses met shows that they were taken while the files changed
+  // (the order of the three operations varies, so no one state is certain).
+  std::cout << "[ tools    ] " << statuses << " statuses taken during the writes; seen: " << testing::PrintToString(seen)
+            << "\n";
   (void)secret_delete(kTestKeyringItem);
 }
 

@@ -31,6 +31,8 @@ void remove_private_files(const std::filesystem::path& folder, const std::functi
     struct stat st {};
     if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || st.st_uid != me || (st.st_mode & 07777) != 0600) continue;
+    // Ours has one name; a second name is a hard link the user made to a file they keep.
+    if (st.st_nlink != 1) continue;
     // Flag 0: unlinkat never removes a folder, and removes a link itself, not its target.
     (void)::unlinkat(dir_fd, name.c_str(), 0);
   }

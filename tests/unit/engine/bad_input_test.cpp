@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/engine/restore.hpp"
 #include "support/unprivileged.hpp"
 #include "unit/engine/engine_home.hpp"
 
@@ -76,6 +77,58 @@ TEST(EngineBadInput, ReadOnlyFolderAsAnOrdinaryUser) {
   EXPECT_FALSE(h.record("cc"));
   EXPECT_TRUE(h.backups().empty());
   EXPECT_TRUE(test::temp_files_under(h.home).empty());
+}
+
+// The same on the way back: a connected tool whose settings file has since become
+// something else, or whose folder the user may no longer write.
+TEST(EngineBadInput, RestoreOfAPathThatIsNoLongerAWritableFile) {
+  const std::vector<PathCase> cases = {
+      {"a folder",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directories(p);
+       },
+       "io"},
+      {"a FIFO",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+       },
+       "io"},
+      {"a read-only folder",
+       [](const fs::path& p) {
+         // Changed since the connect, so the restore goes key by key and must write.
+         write_file(p, read_file(p).substr(0, read_file(p).rfind('}')) + ", \"mine\": 1}");
+         fs::permissions(p.parent_path(), fs::perms(0555));
+       },
+       "permission"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    write_file(h.settings(), R"({"theme": "dark"})");
+    ASSERT_TRUE(h.run("cc"));
+    const std::string record = read_file(record_path(h.data(), "cc"));
+    const auto backups = h.backups();
+    c.make(h.settings());
+    const auto status_before = fs::symlink_status(h.settings()).type();
+    const std::optional<std::string> bytes_before =
+        fs::is_regular_file(fs::symlink_status(h.settings())) ? std::optional(read_file(h.settings())) : std::nullopt;
+    fs::permissions(h.t.dir.path(), fs::perms(0755));
+    test::give_to_nobody(h.home);
+    const std::string outcome = test::run_unprivileged([&] {
+      auto r = restore_tool_files(h.data(), "cc");
+      return r ? std::string("restored") : file_error_kind_word(r.error().kind);
+    });
+    EXPECT_EQ(outcome, c.kind);
+    EXPECT_EQ(fs::symlink_status(h.settings()).type(), status_before);
+    if (bytes_before) {
+      EXPECT_EQ(read_file(h.settings()), *bytes_before);
+    }
+    EXPECT_EQ(read_file(record_path(h.data(), "cc")), record);
+    EXPECT_EQ(h.backups(), backups);
+    EXPECT_TRUE(test::temp_files_under(h.home).empty());
+  }
 }
 
 // Runs `body` in a child with a mount namespace of its own, where `dir` is a tmpfs of

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Make { file, folder, link_to_file, link_to_nowhere, fifo };
+enum class Make { file, folder, link_to_file, link_to_nowhere, hard_link, fifo };
 
 struct SweepCase {
   const char* name;
@@ -32,8 +32,9 @@ void make_entry(const fs::path& folder, const SweepCase& c) {
   switch (c.make) {
     case Make::file: test::write_file(p, "key=vc-left-behind"); break;
     case Make::folder: fs::create_directory(p); break;
-    case Make::link_to_file: fs::create_symlink(folder / "settings.json", p); break;
+    case Make::link_to_file: fs::create_symlink(folder / "auth.json", p); break;
     case Make::link_to_nowhere: fs::create_symlink(folder / "gone.json", p); break;
+    case Make::hard_link: fs::create_hard_link(folder / "token.txt", p); break;
     case Make::fifo: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
   }
   if (c.make == Make::file || c.make == Make::folder || c.make == Make::fifo) {
@@ -64,12 +65,19 @@ TEST(StaleTempFiles, OnlyOurOwnLeftoversGo) {
       {".desktop-Emptyd", Make::folder, 0600, false, false},
       {".desktop-Link00", Make::link_to_file, 0, false, false},
       {".desktop-Link01", Make::link_to_nowhere, 0, false, false},
+      {".desktop-Hard00", Make::hard_link, 0, false, false},
       {".desktop-Fifo00", Make::fifo, 0600, false, false},
       {".desktop-Nobody", Make::file, 0600, true, !root},
   };
   test::TempDir dir;
   const fs::path folder = dir / "tool";
   test::write_file(folder / "settings.json", "{\"mine\": true}\n");
+  // The user's private file, mode and owner just like a leftover: only its name differs,
+  // so a sweep that followed a link or went by the file rather than the name would take it.
+  test::write_file(folder / "auth.json", "{\"token\": \"the user's\"}\n");
+  ASSERT_EQ(::chmod((folder / "auth.json").c_str(), 0600), 0);
+  test::write_file(folder / "token.txt", "the user's token");
+  ASSERT_EQ(::chmod((folder / "token.txt").c_str(), 0600), 0);
   for (const auto& c : cases) make_entry(folder, c);
 
   remove_stale_temp_files({folder / "settings.json"});
@@ -80,6 +88,8 @@ TEST(StaleTempFiles, OnlyOurOwnLeftoversGo) {
   }
   // A link's target is never touched through the link.
   EXPECT_EQ(test::read_file(folder / "settings.json"), "{\"mine\": true}\n");
+  EXPECT_EQ(test::read_file(folder / "auth.json"), "{\"token\": \"the user's\"}\n");
+  EXPECT_EQ(test::mode_of(folder / "auth.json"), 0600u);
 }
 
 TEST(StaleTempFiles, TheFolderOfTheFileALinkPointsTo) {

@@ -120,6 +120,10 @@ TEST_F(ThirdProgram, ListTheUserChangedAfterThePlanReadItIsNotReplaced) {
        R"({"models": [{"id": "a"}, {"id": "d"}]})"},
       {"library index gains an entry", "cd", "Library/Application Support/Claude-3p/configLibrary/_meta.json",
        R"({"entries": []})", R"({"entries": [{"id": "other", "name": "Other"}]})"},
+      {"library index created meanwhile", "cd", "Library/Application Support/Claude-3p/configLibrary/_meta.json",
+       std::nullopt, R"({"entries": [{"id": "other", "name": "Other"}], "appliedId": "other"})"},
+      {"library index repaired meanwhile", "cd", "Library/Application Support/Claude-3p/configLibrary/_meta.json",
+       R"({"entries": [)", R"({"entries": [{"id": "other", "name": "Other"}]})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

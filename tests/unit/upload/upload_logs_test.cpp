@@ -237,6 +237,24 @@ TEST_F(UploadLogs, ReplyTable) {
   EXPECT_EQ(log().find("upload_logs"), std::string::npos);
 }
 
+// A reply far past any cap is dropped while it arrives, never held whole; the body is
+// built once, when the request comes.
+TEST_F(UploadLogs, ReplyOf100MiBIsServer) {
+  service.route("POST", "/api/desktop/logs", [](const FakeRequest&) {
+    const std::string head = R"({"success":true,"data":{"code":")", tail = R"("}})";
+    const std::size_t code_bytes = 100u << 20;
+    FakeResponse r;
+    r.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+            std::to_string(head.size() + code_bytes + tail.size()) + "\r\nConnection: close\r\n\r\n";
+    r.raw->reserve(r.raw->size() + head.size() + code_bytes + tail.size());
+    r.raw->append(head).append(code_bytes, 'a').append(tail);
+    return r;
+  });
+  auto reply = upload();
+  ASSERT_FALSE(reply) << reply->dump();
+  EXPECT_EQ(reply.error(), Json("server"));
+}
+
 TEST_F(UploadLogs, ServiceThatCannotBeReachedIsNet) {
   app.app.api.origin = "http://127.0.0.1:9";
   auto reply = upload();

@@ -188,7 +188,8 @@ TEST_F(KeyCommands, BadPasteStoresNothing) {
   app.wait_for_page();
   PageCalls page(app);
   for (const char* script : {"({ input: 'vc-' + 'HugePasteBody7'.repeat(75000) })", "({ input: ' \\u00a0\\n\\t' })",
-                             "({ input: '\\u0000'.repeat(30) })", "({ input: 'Bearer::' })"}) {
+                             "({ input: '\\u0000'.repeat(30) })", "({ input: 'Bearer::' })",
+                             "({ input: 'vc-HugePasteBody7' + String.fromCharCode(0xDBFF) + '0123456789' })"}) {
     PageReply reply = page.call_script("save_key", script);
     EXPECT_EQ(reply.text, R"({"type":"api","fail":"bad"})") << script;
   }

@@ -2,7 +2,11 @@
 // nowhere): what each answers, logs and leaves untouched when the store fails.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+
 #include "core/engine/change_record.hpp"
+#include "lib/commands/check_key.hpp"
 #include "lib/commands/remove_key.hpp"
 #include "lib/commands/retry_key.hpp"
 #include "lib/commands/save_key.hpp"
@@ -112,6 +116,32 @@ TEST_F(KeyCommandsWithoutKeyring, RetryAnswersEveryToolThatDidNotTakeTheKey) {
   auto failed = run_retry_key(app.app, test::key_reader(kTestKey));
   ASSERT_TRUE(failed) << failed.error().dump();
   EXPECT_EQ(failed->dump(), R"([{"tool":"cx","problem":{"type":"file","error":{"kind":"record"},"file":""}}])");
+}
+
+// The three commands run under the engine lock from their first step: while a connect or
+// restore holds it, each waits, whatever its outcome would be; check_key never waits.
+TEST_F(KeyCommandsWithoutKeyring, EachCommandWaitsForTheEngineLock) {
+  const std::pair<const char*, std::function<CommandOutcome()>> commands[] = {
+      {"save_key", [&] { return run_save_key(app.app, "Bearer::"); }},
+      {"retry_key", [&] { return run_retry_key(app.app, test::key_reader(kTestKey)); }},
+      {"remove_key", [&] { return run_remove_key(app.app); }},
+  };
+  for (const auto& [name, run] : commands) {
+    std::unique_lock engine(app.app.engine_lock);
+    auto done = std::async(std::launch::async, run);
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << name;
+    engine.unlock();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready) << name;
+    (void)done.get();
+  }
+  // check_key takes no lock: it answers while the engine is busy.
+  std::unique_lock engine(app.app.engine_lock);
+  auto checked = std::async(std::launch::async, [&] { return run_check_key(app.app, "Bearer::"); });
+  EXPECT_EQ(checked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  engine.unlock();
+  const auto outcome = checked.get();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().dump(), R"({"type":"api","fail":"bad"})");
 }
 
 }  // namespace

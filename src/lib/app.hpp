@@ -17,6 +17,7 @@
 #include "core/diag/logger.hpp"
 #include "core/keys/key_store.hpp"
 #include "core/rules/rules.hpp"
+#include "core/tools/status_memo.hpp"
 #include "platform/http/http_client.hpp"
 
 namespace vc {
@@ -67,6 +68,8 @@ struct App {
   Guarded<std::vector<std::string>> models;
   std::mutex engine_lock;
   PermitLock update_lock;
+  // The tools status of the last refresh, reused while nothing it read has changed.
+  StatusMemo status_memo;
 };
 
 }  // namespace vc

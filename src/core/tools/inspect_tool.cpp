@@ -7,7 +7,7 @@
 #include "core/doc/load_document.hpp"
 #include "core/engine/change_record.hpp"
 #include "core/engine/follow_key.hpp"
-#include "core/engine/read_text_file.hpp"
+#include "core/engine/record_reader.hpp"
 #include "core/engine/value_matches_ours.hpp"
 #include "core/rules/version_gate.hpp"
 #include "core/tools/detection.hpp"
@@ -84,7 +84,7 @@ void unconnected_checks(const ToolEnv& env, std::string_view tool, const Rules& 
 }
 
 void connected_checks(const ToolEnv& env, std::string_view tool, const Record& record, const Rules& rules,
-                      ToolInspection& inspection) {
+                      FileSnapshot& snapshot, ToolInspection& inspection) {
   inspection.connected = true;
   inspection.files.clear();
   for (const auto& file : record.files) inspection.files.push_back(display_path(env, file.path));
@@ -94,15 +94,13 @@ void connected_checks(const ToolEnv& env, std::string_view tool, const Record& r
   std::optional<std::string> file_model;
   for (std::size_t i = 0; i < record.files.size(); ++i) {
     const FileRecord& file = record.files[i];
-    auto bytes = read_text_file(file.path);
-    if (!bytes) {
-      set_file_flag(env, inspection, bytes.error().kind, file.path, 0);
+    const FileRead& read = snapshot.read(file.path);
+    if (read.error) {
+      set_file_flag(env, inspection, read.error->kind, file.path, 0);
       return;
     }
     // A missing file reads as empty: every value we set there is gone.
-    std::optional<std::string_view> content;
-    if (bytes->has_value()) content = **bytes;
-    auto document = parse_document(file.format, content);
+    const auto& document = *snapshot.document(file.path, file.format);
     if (!document) {
       set_file_flag(env, inspection, FileErrorKind::parse, file.path, document.error().reported_line());
       return;
@@ -112,7 +110,7 @@ void connected_checks(const ToolEnv& env, std::string_view tool, const Record& r
       inspection.flag = ToolFlag::drift;
       return;
     }
-    if (model_at && model_at->file == i && bytes->has_value()) file_model = model_in_file(env, *document, model_at->path);
+    if (model_at && model_at->file == i && read.bytes) file_model = model_in_file(env, *document, model_at->path);
   }
   if (file_model) inspection.model = std::move(file_model);
   if (running_version_blocked(rules, tool)) inspection.flag = ToolFlag::blocked;
@@ -126,6 +124,12 @@ void file_error_flag(const ToolEnv& env, ToolInspection& inspection, const FileE
 
 ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const fs::path& records_dir,
                             const Rules& rules) {
+  FileSnapshot snapshot;
+  return inspect_tool(env, tool, records_dir, rules, snapshot);
+}
+
+ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const fs::path& records_dir,
+                            const Rules& rules, FileSnapshot& snapshot) {
   ToolInspection inspection;
   inspection.id = std::string(tool);
   const ToolKind kind = tool_kind(tool);
@@ -134,16 +138,22 @@ ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const fs:
   for (const auto& file : tool_config_files(env, tool)) inspection.files.push_back(display_path(env, file.path));
   if (kind != ToolKind::write) return inspection;
 
-  auto record = load_record(records_dir, tool);
+  // As load_record reads it: missing is no record; any failure is the flag record.
+  const FileRead& record_file = snapshot.read(record_path(records_dir, tool));
+  if (record_file.error) {
+    inspection.flag = ToolFlag::record;
+    return inspection;
+  }
+  if (!record_file.bytes) {
+    unconnected_checks(env, tool, rules, inspection);
+    return inspection;
+  }
+  auto record = parse_record(*record_file.bytes);
   if (!record) {
     inspection.flag = ToolFlag::record;
     return inspection;
   }
-  if (!record->has_value()) {
-    unconnected_checks(env, tool, rules, inspection);
-  } else {
-    connected_checks(env, tool, **record, rules, inspection);
-  }
+  connected_checks(env, tool, *record, rules, snapshot, inspection);
   return inspection;
 }
 

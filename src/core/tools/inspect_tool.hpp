@@ -7,6 +7,7 @@
 
 #include "core/diag/problem.hpp"
 #include "core/rules/rules.hpp"
+#include "core/tools/status_snapshot.hpp"
 #include "core/tools/tool_env.hpp"
 #include "core/tools/tool_inspection.hpp"
 
@@ -21,6 +22,11 @@ namespace vc {
 // now (without the brand's "<key>/" prefix) when no flag was found, else the recorded one.
 ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const std::filesystem::path& records_dir,
                             const Rules& rules);
+
+// The same, reading the change record and a connected tool's files through the
+// snapshot, which then holds every read a connected tool's result follows from.
+ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const std::filesystem::path& records_dir,
+                            const Rules& rules, FileSnapshot& snapshot);
 
 // Sets the flag, detail (the display path of the error's file) and line from a file error.
 void file_error_flag(const ToolEnv& env, ToolInspection& inspection, const FileError& error);

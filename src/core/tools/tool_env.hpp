@@ -26,6 +26,7 @@ struct ToolEnv {
   // The folder under which fixed system-wide paths (an administrator's managed
   // configuration) are looked up: "/" except in tests.
   std::filesystem::path system_root = "/";
+  bool operator==(const ToolEnv&) const = default;
 };
 
 }  // namespace vc

@@ -3,8 +3,11 @@
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
 #include "core/doc/load_document.hpp"
+#include "core/rules/version_gate.hpp"
+#include "core/tools/detection.hpp"
 #include "core/tools/inspect_tool.hpp"
 #include "core/tools/plan_tool_config.hpp"
+#include "core/tools/status_memo.hpp"
 
 namespace vc {
 namespace {
@@ -15,26 +18,94 @@ bool edit_in_place(const Document& document, const ConfigEdit& edit) {
   return current && json_equal(*current, *edit.value);
 }
 
+bool file_outdated(const Document* document, const FilePlan& file) {
+  if (!document) return true;
+  for (const auto& edit : file.edits)
+    if (!edit_in_place(*document, edit)) return true;
+  return false;
+}
+
+// A planned file as load_document gives it, from the snapshot's read.
+const Document* loaded(FileSnapshot& snapshot, const FilePlan& file) {
+  const FileRead& read = snapshot.read(file.path);
+  if (!read.bytes) return nullptr;  // missing or unreadable
+  const auto* document = snapshot.document(file.path, file.format);
+  return document && *document ? &**document : nullptr;
+}
+
+bool is_outdated(const std::vector<FilePlan>& plan, FileSnapshot& snapshot) {
+  for (const auto& file : plan)
+    if (file_outdated(loaded(snapshot, file), file)) return true;
+  return false;
+}
+
+// A plan that read a file itself (a list it extends) must have seen the snapshot's
+// bytes, or its edits describe another state of the file.
+bool plan_read_the_snapshot(const std::vector<FilePlan>& plan, FileSnapshot& snapshot) {
+  for (const auto& file : plan)
+    if (file.basis && file.basis->bytes != snapshot.read(file.path).bytes) return false;
+  return true;
+}
+
+struct Computed {
+  ToolInspection inspection;
+  bool from_snapshot = false;  // follows from the inputs and the snapshot's reads alone
+};
+
+Computed compute(const ToolEnv& env, std::string_view tool, const std::filesystem::path& records_dir,
+                 const Rules& rules, const StatusInput& in, FileSnapshot& snapshot) {
+  Computed out{inspect_tool(env, tool, records_dir, rules, snapshot), false};
+  ToolInspection& inspection = out.inspection;
+  // Unconnected tools read managed and configuration files of their own.
+  out.from_snapshot = inspection.connected || inspection.flag == ToolFlag::record;
+  if (inspection.connected && !inspection.flag && inspection.model && in.key && !in.usable.empty()) {
+    const auto plan = plan_tool_config(env, tool, PlanInput{*inspection.model, in.usable, *in.key, in.base});
+    inspection.outdated = is_outdated(plan, snapshot);
+    out.from_snapshot = out.from_snapshot && plan_read_the_snapshot(plan, snapshot);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool is_outdated(const std::vector<FilePlan>& plan) {
   for (const auto& file : plan) {
     const auto document = load_document(file.path, file.format);
-    if (!document) return true;
-    for (const auto& edit : file.edits)
-      if (!edit_in_place(*document, edit)) return true;
+    if (file_outdated(document ? &*document : nullptr, file)) return true;
   }
   return false;
 }
 
 ToolInspection tool_status(const ToolEnv& env, std::string_view tool, const std::filesystem::path& records_dir,
-                           const Rules& rules, const StatusInput& in, Logger& logger) {
-  ToolInspection inspection = inspect_tool(env, tool, records_dir, rules);
-  if (inspection.connected && !inspection.flag && inspection.model && in.key && !in.usable.empty()) {
-    const auto plan = plan_tool_config(env, tool, PlanInput{*inspection.model, in.usable, *in.key, in.base});
-    inspection.outdated = is_outdated(plan);
-  }
+                           const Rules& rules, const StatusInput& in, Logger& logger, StatusMemo* memo) {
+  ToolInspection inspection = compute_tool_status(env, tool, records_dir, rules, in, memo);
   log_event(logger, "INFO", "tool_detected", tool_detected_fields(inspection));
+  return inspection;
+}
+
+ToolInspection compute_tool_status(const ToolEnv& env, std::string_view tool, const std::filesystem::path& records_dir,
+                                   const Rules& rules, const StatusInput& in, StatusMemo* memo) {
+  FileSnapshot snapshot;
+  ToolInspection inspection;
+  if (memo && tool_kind(tool) == ToolKind::write) {
+    StatusInputs inputs{env, std::string(tool), records_dir, tool_config_files(env, tool),
+                        running_version_blocked(rules, tool), in};
+    if (auto seen = memo->find(tool); seen && seen->inputs == inputs && snapshot_matches(snapshot, *seen)) {
+      inspection = seen->result;
+      inspection.installed = is_tool_installed(env, tool);
+    } else {
+      Computed computed = compute(env, tool, records_dir, rules, in, snapshot);
+      inspection = std::move(computed.inspection);
+      if (computed.from_snapshot) {
+        memo->store(std::make_shared<const StatusMemoEntry>(
+            StatusMemoEntry{std::move(inputs), snapshot.reads(), inspection}));
+      } else {
+        memo->forget(tool);
+      }
+    }
+  } else {
+    inspection = compute(env, tool, records_dir, rules, in, snapshot).inspection;
+  }
   return inspection;
 }
 

@@ -29,18 +29,20 @@ Expected<std::string, std::error_code> read_whole_file(const std::filesystem::pa
   if (S_ISDIR(st.st_mode)) return Unexpected(std::make_error_code(std::errc::is_a_directory));
   if (!S_ISREG(st.st_mode)) return Unexpected(std::make_error_code(std::errc::invalid_argument));
 
-  std::string out;
-  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  // Read straight into the result, sized by the file; a file that grows meanwhile still reads whole.
+  std::string out(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+  std::size_t length = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (length == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + length, out.size() - length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Unexpected(last_error());
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    length += static_cast<std::size_t>(n);
   }
+  out.resize(length);
   return out;
 }
 

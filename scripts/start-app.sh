@@ -30,7 +30,9 @@ if [ "${1:-}" = "--inside-session" ]; then
   fi
   sleep 3  # let the page paint its first screen
   shot="$VC_RUN_DIR/window.png"
-  import -window "${window:-root}" "$shot" >>"$log" 2>&1 || shot="(none: the screenshot failed, see $log)"
+  # The whole virtual screen, which holds only this window: a window found while the
+  # application was still starting may be gone by now, and import waits forever for it.
+  timeout 20 import -window root "$shot" >>"$log" 2>&1 || shot="(none: the screenshot failed, see $log)"
   echo "Vellumcrest Desktop runs on virtual display $DISPLAY as process $pid; screenshot: $shot;" \
     "output: $log; throw-away home: $HOME. Stop it with Ctrl+C (or: kill $pid)." >>"$VC_RUN_OUT"
   wait "$pid" && exit 0 || exit $?

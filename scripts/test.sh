@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs every test of Vellumcrest Desktop on a fresh Debian 12 machine: installs what is
-# missing, builds with warnings as errors, runs the back end's unit and end-to-end tests
-# (CTest), the page's tests (Vitest) and each fuzzer for a bounded time. The last line
-# reads "N passed, N failed".
+# missing, makes one build (clang, warnings as errors, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzzers' coverage) that serves the back end's unit and
+# end-to-end tests and the fuzzers, runs the page's tests (Vitest), then each fuzzer for a
+# time scaled to the cores. The last line reads "N passed, N failed".
+#   VC_FUZZ_SECONDS=S   every fuzzer runs S seconds (default: 300 s of wall time for all
+#                       of them together, spread over the cores)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,11 +27,14 @@ finish() {
 }
 
 if ! scripts/setup.sh --test; then count 0 1 setup; finish; fi
+cores=$(nproc)
 
-# The back end: build, then unit and end-to-end tests.
-if cmake --preset ci >/dev/null && cmake --build --preset ci; then
+# The back end: one build, then unit and end-to-end tests.
+built=false
+if cmake --preset check >/dev/null && cmake --build --preset check; then
+  built=true
   ctest_log=$(mktemp)
-  ctest --test-dir build-ci --output-on-failure -j "$(nproc)" 2>&1 | tee "$ctest_log"
+  ctest --test-dir build-check --output-on-failure -j "$cores" 2>&1 | tee "$ctest_log"
   summary=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$ctest_log" | tail -1)
   if [ -n "$summary" ]; then
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
@@ -51,17 +57,25 @@ vf=$(grep -oE "[0-9]+ failed" <<<"$tests_line" | grep -oE "[0-9]+" || true)
 if [ -z "$vp$vf" ]; then count 0 1 vitest; else count "${vp:-0}" "${vf:-0}" vitest; fi
 rm -f "$vitest_log"
 
-# Fuzzers, each for a bounded time.
-if ls fuzz/*.cpp >/dev/null 2>&1; then
-  if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; then
-    for src in fuzz/*.cpp; do
-      name=$(basename "$src" .cpp)
-      if fuzz/run.sh "build-fuzz/fuzz/fuzz_$name" "${VC_FUZZ_SECONDS:-60}"; then count 1 0 "fuzz_$name";
-      else count 0 1 "fuzz_$name"; fi
-    done
-  else
-    count 0 1 fuzz-build
-  fi
+# Fuzzers from the same build, as many at once as there are cores; every target runs,
+# for a time that fits the wall-time budget on this machine.
+if $built && ls fuzz/*.cpp >/dev/null 2>&1; then
+  targets=()
+  for src in fuzz/*.cpp; do targets+=("build-check/fuzz/fuzz_$(basename "$src" .cpp)"); done
+  seconds=$(( 300 * cores / ${#targets[@]} ))
+  [ "$seconds" -ge 30 ] || seconds=30
+  seconds=${VC_FUZZ_SECONDS:-$seconds}
+  logs=build-check/fuzz-logs
+  rm -rf "$logs" && mkdir -p "$logs"
+  echo "fuzzing ${#targets[@]} targets for ${seconds}s each, $cores at a time (logs: $logs)"
+  printf '%s\n' "${targets[@]}" |
+    xargs -P "$cores" -I{} sh -c 'if fuzz/run.sh "$1" "$2" "$3" >"$3/$(basename "$1").out" 2>&1;
+      then echo "ok $1"; else echo "FAILED $1"; fi' fuzz {} "$seconds" "$logs" >"$logs/results"
+  for t in "${targets[@]}"; do
+    name=$(basename "$t")
+    cat "$logs/$name.out"
+    if grep -qx "ok $t" "$logs/results"; then count 1 0 "$name"; else count 0 1 "$name"; fi
+  done
 fi
 
 finish

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "e2e/sanitizer_reports.hpp"
 #include "platform/http/http_client.hpp"
 
 extern char** environ;
@@ -111,7 +112,7 @@ std::string unique_instance_id() {
 
 std::map<std::string, std::string> app_environment(const std::filesystem::path& home, const std::string& origin,
                                                    const std::string& instance_id) {
-  return {
+  std::map<std::string, std::string> env{
       {"HOME", home.string()},
       {"PATH", getenv_or("PATH", "/usr/bin:/bin")},
       {"DISPLAY", getenv_or("DISPLAY")},
@@ -125,6 +126,8 @@ std::map<std::string, std::string> app_environment(const std::filesystem::path& 
       {"VC_TEST_DOMAIN", "127.0.0.1"},
       {"VC_TEST_INSTANCE_ID", instance_id},
   };
+  add_sanitizer_options(env);
+  return env;
 }
 
 AppUnderTest::AppUnderTest(std::map<std::string, std::string> env, std::string binary, bool start_now)

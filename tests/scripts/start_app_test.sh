@@ -7,18 +7,23 @@ set -uo pipefail
 app=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp)
-fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out"; exit 1; }
+fail() {
+  echo "FAIL: $*"; echo "--- output:"; cat "$out"
+  kill -- -"$runner" 2>/dev/null  # never leave the application running
+  exit 1
+}
 
-env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS "$here/scripts/start-app.sh" "$app" >"$out" 2>&1 &
+# A group of its own, so a failed check can stop the session and the application with it.
+setsid env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS "$here/scripts/start-app.sh" "$app" >"$out" 2>&1 &
 runner=$!
 line=""
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   line=$(grep -m1 "runs on virtual display" "$out" || true)
   [ -n "$line" ] && break
   kill -0 "$runner" 2>/dev/null || fail "start-app.sh ended before the window was up"
   sleep 0.2
 done
-[ -n "$line" ] || fail "no status line within 60 s"
+[ -n "$line" ] || fail "no status line within 120 s"
 
 pid=$(sed -nE 's/.* as process ([0-9]+);.*/\1/p' <<<"$line")
 shot=$(sed -nE 's/.*screenshot: ([^;]+);.*/\1/p' <<<"$line")

@@ -63,6 +63,7 @@ int on_frame(void* data, uintptr_t pc, const char* file, int line, const char* f
   Frame f;
   if (file) {
     f.file = file;
+    if (f.file.starts_with(VC_BUILD_DIR_IN_SOURCE)) f.file.erase(0, std::string_view(VC_BUILD_DIR_IN_SOURCE).size());
     f.line = line;
   }
   Dl_info info{};

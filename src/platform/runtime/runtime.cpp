@@ -46,10 +46,12 @@ constexpr std::chrono::seconds kIdleLinger{60};
 // thread does a task wait for the next free one.
 class Pool {
  public:
-  void push(std::function<void()> job) {
+  // `then` runs once the thread that ran `job` counts as idle again, so whoever it wakes
+  // and hands the next task finds that thread free instead of starting another.
+  void push(std::function<void()> job, std::function<void()> then) {
     {
       std::lock_guard lock(m_);
-      jobs_.push_back(std::move(job));
+      jobs_.push_back(Job{std::move(job), std::move(then)});
       if (jobs_.size() > idle_) {
         start_thread();
         return;
@@ -76,8 +78,15 @@ class Pool {
 
   void run() {
     std::unique_lock lock(m_);
+    std::function<void()> then;
     for (;;) {
       ++idle_;
+      if (then) {
+        lock.unlock();
+        then();
+        then = nullptr;
+        lock.lock();
+      }
       const bool has_job = cv_.wait_for(lock, kIdleLinger, [&] { return !jobs_.empty(); });
       --idle_;
       if (!has_job) {
@@ -87,18 +96,24 @@ class Pool {
         }
         continue;
       }
-      std::function<void()> job = std::move(jobs_.front());
+      Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      job();
-      job = nullptr;  // what the task captured is released outside the lock
+      job.run();
+      job.run = nullptr;  // what the task captured is released outside the lock
+      then = std::move(job.then);
       lock.lock();
     }
   }
 
+  struct Job {
+    std::function<void()> run;
+    std::function<void()> then;
+  };
+
   std::mutex m_;
   std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<Job> jobs_;
   unsigned idle_ = 0;     // threads waiting for a job
   unsigned threads_ = 0;  // threads alive
 };
@@ -112,8 +127,7 @@ Pool& pool() {
 
 TaskHandle spawn(std::function<void()> task) {
   auto state = std::make_shared<TaskHandle::State>();
-  pool().push([state, task = std::move(task)] {
-    task();
+  pool().push(std::move(task), [state] {
     {
       std::lock_guard lock(state->m);
       state->done = true;

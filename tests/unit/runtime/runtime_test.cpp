@@ -58,8 +58,8 @@ TEST(Runtime, TasksOneAfterAnotherReuseIdleThreads) {
   for (int i = 0; i < 5; ++i) spawn([] {}).wait();
   const unsigned before = runtime_threads();
   for (int i = 0; i < 200; ++i) spawn([] {}).wait();
-  // A worker still on its way back to idle may make the next task start one more.
-  EXPECT_LE(runtime_threads(), before + 2);
+  // A task's end is told only once its thread is idle again, so the next task takes it.
+  EXPECT_LE(runtime_threads(), before);
 }
 
 TEST(Runtime, AHandleTellsWhenItsTaskEnded) {

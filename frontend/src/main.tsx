@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./app/AppRoot";
 import { installErrorHooks } from "./lib/errorHooks";
+import "./i18n/startTexts";
 import "./styles.css";
 
 installErrorHooks();

@@ -1,7 +1,8 @@
 import { defineConfig } from "vite";
 
 // The shell serves the build from an embedded table under a strict content security
-// policy: one module script and one style sheet, nothing inline.
+// policy: module scripts and one style sheet, nothing inline. Each language other than
+// English is a script of its own ("lang-" and the dictionary's name), loaded on demand.
 export default defineConfig({
   base: "/",
   build: {
@@ -9,5 +10,11 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    rollupOptions: {
+      output: {
+        chunkFileNames: (chunk) =>
+          chunk.facadeModuleId?.includes("/i18n/dictionaries/") ? "assets/lang-[name]-[hash].js" : "assets/[name]-[hash].js",
+      },
+    },
   },
 });

@@ -1,16 +1,20 @@
 // Configuration documents on arbitrary bytes, read as each of the three formats:
 // parsing never crashes; an unedited document renders back to its own bytes (with the
-// line-end, mark and blank rules applied); a set reads back its value, before and after
-// a fresh parse of the rendered text, and setting it again changes nothing; a failed set
-// leaves the text as it was; a removal reads back as nothing.
+// mark and blank rules applied); a set reads back its value, before and after a fresh
+// parse of the rendered text, and setting it again changes nothing; an edit keeps the
+// line ends of the lines it does not touch and gives new lines those of most lines; a
+// failed set leaves the text as it was; a removal reads back as nothing, and the text
+// after it as the document it was rendered from.
 //
 // Seeds: fuzz/seeds/document.sh names them; fuzz/run.sh build-fuzz/fuzz/fuzz_document
 // SECONDS uses them.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,23 +43,77 @@ void check(bool ok, const char* what) {
   }
 }
 
-// What the unedited document must render as.
+// What the unedited document must render as: its own bytes, without the mark, a blank
+// JSON text as an empty object, and a final line break where env lines or a blank text
+// need one (a lone CR at the end becomes a CR LF).
 std::string expected_render(ConfigFormat format, std::string_view bytes, const Document& doc) {
   if (doc.bom) bytes.remove_prefix(3);
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (doc.crlf && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  if (format == ConfigFormat::json && doc.blank) text = "{}\n";
-  if (format == ConfigFormat::env && !text.empty() && text.back() != '\n') text += '\n';
-  if (doc.blank && (text.empty() || text.back() != '\n')) text += '\n';
-  std::string out = doc.bom ? "\xEF\xBB\xBF" : "";
-  for (char c : text) {
-    if (doc.crlf && c == '\n') out += '\r';
-    out += c;
+  std::string text(bytes);
+  const auto line_break = [&] { return !text.empty() && text.back() == '\r' ? std::string("\n") : std::string(doc.newline); };
+  if (format == ConfigFormat::json && doc.blank) text = "{}" + std::string(doc.newline);
+  if (format == ConfigFormat::env && !text.empty() && text.back() != '\n') text += line_break();
+  if (doc.blank && (text.empty() || text.back() != '\n')) text += line_break();
+  return (doc.bom ? "\xEF\xBB\xBF" : "") + text;
+}
+
+// One line of a text and how it ends: 0 without a line break, 1 LF, 2 CR LF. A lone CR
+// at the very end counts as the start of a CR LF: whatever follows it makes one.
+struct Line {
+  std::string_view content;
+  int end;
+  bool operator==(const Line&) const = default;
+};
+
+std::vector<Line> lines_of(std::string_view text) {
+  std::vector<Line> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      const std::string_view rest = text.substr(start);
+      if (rest.back() == '\r') out.push_back({rest.substr(0, rest.size() - 1), 2});
+      else out.push_back({rest, 0});
+      break;
+    }
+    const bool cr = lf > start && text[lf - 1] == '\r';
+    out.push_back({text.substr(start, lf - start - (cr ? 1 : 0)), cr ? 2 : 1});
+    start = lf + 1;
   }
   return out;
+}
+
+// Line ends after an edit. Past the lines the edit left as they were at the start and
+// at the end, no more lines end with the minority's kind than before (a rewritten line
+// may keep its own end, a new line has the majority's), and no line of text that is
+// still there has changed its end from one kind to the other (blank lines aside: an edit
+// may take some and write others).
+void check_line_ends(std::string_view before, std::string_view after, std::string_view newline) {
+  const std::vector<Line> a = lines_of(before), b = lines_of(after);
+  const int kind = newline == "\r\n" ? 2 : 1;
+  const auto same = [&](const Line& x, const Line& y, bool last) {
+    return x.content == y.content && (x.end == y.end || (last && x.end == 0 && y.end == kind));
+  };
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && same(a[head], b[head], head + 1 == a.size())) ++head;
+  std::size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head &&
+         same(a[a.size() - 1 - tail], b[b.size() - 1 - tail], tail == 0))
+    ++tail;
+  std::map<std::string_view, std::array<std::array<std::size_t, 3>, 2>> ends;  // per text: [before, after][end]
+  std::size_t other[2] = {0, 0};
+  for (int side = 0; side < 2; ++side) {
+    const std::vector<Line>& lines = side == 0 ? a : b;
+    for (std::size_t i = head; i + tail < lines.size(); ++i) {
+      other[side] += lines[i].end == 3 - kind;
+      if (lines[i].content.find_first_not_of(" \t\r") != std::string_view::npos) ++ends[lines[i].content][side][lines[i].end];
+    }
+  }
+  check(other[1] <= other[0], "a new line does not end like most lines of the file");
+  for (const auto& [text, n] : ends) {
+    for (int k = 1; k <= 2; ++k) {
+      check(n[1][k] >= n[0][k] || n[1][3 - k] <= n[0][3 - k], "a line that is still there changed its line end");
+    }
+  }
 }
 
 void collect_paths(const Json& value, KeyPath& at, std::vector<KeyPath>& out) {
@@ -180,17 +238,11 @@ void edit_and_check(ConfigFormat format, std::string_view bytes, Rng& rng) {
     check(got && vc::json_equal(*got, want), "set does not read back");
     auto again = vc::parse_document(format, after);
     check(bool(again), "the rendered text does not parse");
-    // Two env quirks of the line model: a last line that ends in a lone CR gets an LF
-    // after it, and that pair reads as a CR LF line end from then on; a line that begins
-    // with U+FEFF becomes the first line when the lines above it go, and its character
-    // then reads as the mark.
-    const bool cr_at_end = format == ConfigFormat::env && !bytes.empty() && bytes.back() == '\r';
-    const bool mark_inside = format == ConfigFormat::env && !doc.bom && after.starts_with("\xEF\xBB\xBF");
-    check((again->bom == doc.bom || mark_inside) && (again->crlf == doc.crlf || cr_at_end), "flags changed");
-    if (!mark_inside) {
-      const auto reread = vc::get_at_path(*again, path);
-      check(reread && vc::json_equal(*reread, want), "set does not read back from the text");
-    }
+    check(again->bom == doc.bom, "the mark changed");
+    check_line_ends(before, after, doc.newline);
+    const auto reread = vc::get_at_path(*again, path);
+    check(reread && vc::json_equal(*reread, want), "set does not read back from the text");
+    check(vc::json_equal(whole(*again), whole(doc)), "the text after a set reads back as another document");
     const std::string again_text = vc::render_document(*again);
     check(bool(vc::set_at_path(*again, path, value)) && vc::render_document(*again) == again_text,
           "setting the value again changed the text");
@@ -201,7 +253,10 @@ void edit_and_check(ConfigFormat format, std::string_view bytes, Rng& rng) {
   const std::string removed = vc::render_document(doc);
   auto again = vc::parse_document(format, removed);
   check(bool(again), "the text after a removal does not parse");
+  check(again->bom == doc.bom, "the mark changed");
+  check_line_ends(after, removed, doc.newline);
   check(!vc::get_at_path(*again, path), "a removed value reads back from the text");
+  check(vc::json_equal(whole(*again), whole(doc)), "the text after a removal reads back as another document");
 }
 
 }  // namespace

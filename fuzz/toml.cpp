@@ -1,6 +1,7 @@
 // TOML documents under arbitrary input: parsing never crashes; whatever parses renders
-// back byte for byte; a set reads back, before and after rendering; a remove leaves a
-// document that parses without the key.
+// back byte for byte; a set reads back, before and after rendering (or, inside inline
+// tables nested as deep as the parser reads, is refused and changes nothing); a remove
+// leaves a document that parses without the key.
 //
 // Seeds: the TOML test suite (testdata/toml-test/valid and invalid), named by
 // fuzz/seeds/toml.sh, e.g.  fuzz/run.sh build-fuzz/fuzz/fuzz_toml 300
@@ -46,6 +47,16 @@ std::optional<Item> find(const Document& doc, const Path& p, std::size_t n) {
   return cur;
 }
 
+// How many inline tables the path goes through, the last one included.
+int inline_tables(const Document& doc, const Path& p) {
+  int n = 0;
+  for (std::size_t i = 1; i <= p.size(); ++i) {
+    const auto item = find(doc, p, i);
+    if (item && item->kind() == vc::toml::Kind::inline_table) ++n;
+  }
+  return n;
+}
+
 void check_set(const std::string& text, const Path& parent, const std::string& key, std::int64_t v) {
   Document doc = *Document::parse(text);
   auto table = find(doc, parent, parent.size());
@@ -53,7 +64,13 @@ void check_set(const std::string& text, const Path& parent, const std::string& k
   const auto old = table->get(key);
   const std::size_t old_raw = old && old->is_value() ? old->raw().size() : std::string::npos;
   auto set = doc.set(*table, key, NewValue{v});
-  if (!set) broken("set into a table failed");
+  if (!set) {
+    // The one refusal a table the parser built can give: a value inside 64 inline
+    // tables would be nested deeper than the parser reads.
+    if (set.error() != vc::toml::EditError::too_deep || inline_tables(doc, parent) < 64) broken("set into a table failed");
+    if (doc.render() != text) broken("a refused set changed the text");
+    return;
+  }
   auto back = find(doc, parent, parent.size());
   if (!back || !back->get(key) || back->get(key)->integer() != v) broken("set does not read back");
   const std::string out = doc.render();

@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { AppRoot } from "./app/AppRoot";
 import { CrashBoundary } from "./components/CrashBoundary";
 import { installErrorHooks } from "./lib/errorHooks";
+import "./i18n/startTexts";
 import "./styles.css";
 
 installErrorHooks();

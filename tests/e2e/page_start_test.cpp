@@ -10,6 +10,8 @@
 #include "e2e/test_keyring.hpp"
 #include "e2e/window_titles.hpp"
 #include "support/fake_service.hpp"
+#include "support/https_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vc::e2e {
 namespace {
@@ -99,11 +101,26 @@ TEST_F(PageStart, WithAStoredKeyGoesHomeAndLoadsModelsAndBalance) {
 }
 
 TEST_F(PageStart, AStoredLanguageWinsOnTheNextStart) {
-  AppUnderTest app(env());
+  // A slow update feed holds the page on its loading text, in the language it starts in.
+  test::TempDir dir;
+  const test::TestAuthority authority = test::make_test_authority(dir.path());
+  test::HttpsServer feed(authority);
+  feed.route("GET", "/latest.json", [](const FakeRequest&) {
+    test::ServedResponse r = test::ServedResponse::bytes("{}", "application/json");
+    r.status = 404;
+    r.delay = std::chrono::seconds(3);
+    return r;
+  });
+  auto e = env();
+  e["VC_TEST_UPDATE_FEED"] = feed.origin() + "/latest.json";
+  e["VC_TEST_CA_BUNDLE"] = authority.ca_cert.string();
+  AppUnderTest app(e);
   app.wait_for_page();
   app.execute("localStorage.setItem('lang', 'zh-Hant-TW'); location.reload(); return null;");
   ASSERT_TRUE(app.wait_until("return document.documentElement.getAttribute('lang') === 'zh-HK';"));
   EXPECT_EQ(app.execute("return localStorage.getItem('lang');"), "zh-HK");
+  // Its texts are a script of their own, which the window loads under its content policy.
+  EXPECT_EQ(app.execute("return document.getElementById('root').textContent;"), "載入中…");
 }
 
 TEST_F(PageStart, TheSecondBrandStartsDarkAndNamesTheWindow) {

@@ -2,6 +2,7 @@
 // Flows are chains of awaited calls that may overlap; `working`, `keyChecking`,
 // `checkingUpdate` and the generation numbers keep them apart.
 import type { TextKey } from "../i18n/dictionaries/en";
+import { loadLanguage } from "../i18n/dictionaries";
 import type { LanguageCode } from "../i18n/languages";
 import { brandTranslator, type TextParams, type Translator } from "../i18n/translate";
 import { isPrimaryTool, toolName } from "../lib/catalogue";
@@ -112,6 +113,8 @@ export function createOperations(store: Store): RootOperations {
       }, TOAST_MS);
     }
   };
+
+  let wantedLang: LanguageCode | null = null;
 
   // After a restore-all or key removal that both failed somewhere and kept changes, the
   // kept-changes dialog follows the failure dialog instead of hiding it.
@@ -483,7 +486,13 @@ export function createOperations(store: Store): RootOperations {
     retryKeyChange,
     checkForUpdates,
     startInstall,
-    setLang: (lang) => set({ lang }),
+    setLang: (lang) => {
+      // The language changes once its texts are there; of several picks the last wins.
+      wantedLang = lang;
+      void loadLanguage(lang).then(() => {
+        if (wantedLang === lang) set({ lang });
+      });
+    },
     setTheme: (theme) => {
       set({ theme });
       storage.set(STORAGE_KEYS.theme, theme);

@@ -1,5 +1,4 @@
-import { describe, expect, it } from "vitest";
-import { DICTIONARIES as TABLE } from "./dictionaries";
+import { describe, expect, it, vi } from "vitest";
 import { de } from "./dictionaries/de";
 import { en } from "./dictionaries/en";
 import { es } from "./dictionaries/es";
@@ -24,9 +23,23 @@ describe("dictionaries", () => {
     expect(keys).toHaveLength(174);
   });
 
-  it("has a dictionary for every language", () => {
-    expect(TABLE).toEqual(DICTIONARIES);
-    expect(Object.keys(TABLE).sort()).toEqual(LANGUAGES.map((l) => l.code).sort());
+  it("loads each language's own dictionary once, when first asked", async () => {
+    vi.resetModules();
+    const fresh = await import("./dictionaries");
+    expect(fresh.dictionaryOf("en")).toEqual(en);
+    for (const { code } of LANGUAGES.filter((l) => l.code !== "en")) {
+      expect(fresh.dictionaryOf(code), code).toBeUndefined();
+      expect(await fresh.loadLanguage(code), code).toBe(true);
+      expect(fresh.dictionaryOf(code), code).toEqual(DICTIONARIES[code]);
+    }
+    expect(Object.keys(DICTIONARIES).sort()).toEqual(LANGUAGES.map((l) => l.code).sort());
+  });
+
+  it.each(["it", "", "__proto__", "toString", "EN"])("loads nothing for %j", async (code) => {
+    vi.resetModules();
+    const fresh = await import("./dictionaries");
+    expect(await fresh.loadLanguage(code)).toBe(false);
+    expect(fresh.dictionaryOf(code)).toBeUndefined();
   });
 
   describe.each(LANGUAGES.map((l) => l.code).filter((c) => c !== "en"))("%s", (code) => {

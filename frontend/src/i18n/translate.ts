@@ -1,4 +1,4 @@
-import { DICTIONARIES } from "./dictionaries";
+import { dictionaryOf } from "./dictionaries";
 import { en, type TextKey } from "./dictionaries/en";
 
 export type TextParams = Partial<Record<string, string | number>>;
@@ -7,7 +7,8 @@ export type Translator = (key: TextKey, params?: TextParams) => string;
 const PLACEHOLDER = /\{([A-Za-z0-9_])\}/g;
 
 export function translate(lang: string, key: TextKey, params: TextParams = {}): string {
-  const own = Object.hasOwn(DICTIONARIES, lang) ? DICTIONARIES[lang as keyof typeof DICTIONARIES][key] : undefined;
+  // A language whose texts are not loaded (or not known) shows the English ones.
+  const own = dictionaryOf(lang)?.[key];
   const text = typeof own === "string" ? own : en[key];
   return text.replace(PLACEHOLDER, (_, name: string) => {
     const value = Object.hasOwn(params, name) ? params[name] : undefined;

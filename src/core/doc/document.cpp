@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/unicode/white_space.hpp"
+#include "platform/base/line_ends.hpp"
 #include "platform/base/utf8.hpp"
+#include "platform/unicode/white_space.hpp"
 
 namespace vc {
 namespace {
@@ -17,28 +18,14 @@ std::uint64_t line_at(std::string_view text, std::size_t offset) {
   return 1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
-std::string crlf_to_lf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
+// The line break to put after a text that has none at its end: a lone CR there becomes
+// part of a CR LF, anything else gets the new lines' kind.
+std::string_view final_line_break(std::string_view text, std::string_view newline) {
+  return !text.empty() && text.back() == '\r' ? "\n" : newline;
 }
 
-std::string lf_to_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-Expected<Document, DocError> parse_json(std::string text, bool blank) {
-  if (blank) text = "{}\n";
+Expected<Document, DocError> parse_json(std::string text, bool blank, std::string_view newline) {
+  if (blank) text = "{}" + std::string(newline);
   jsonc::ParseOptions options;
   options.allow_comments = true;
   options.allow_trailing_commas = true;
@@ -62,13 +49,17 @@ Expected<Document, DocError> parse_toml(std::string text) {
   return Document{std::move(*doc)};
 }
 
-Document parse_env(std::string_view text) {
+// Lines split at LF; a CR LF leaves its CR on its line, where it reads as trailing white
+// space. A last line without a line break gets the CR of the one it will be given when
+// new lines end with CR LF.
+Document parse_env(std::string_view text, std::string_view newline) {
   EnvLines env;
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t lf = text.find('\n', start);
     if (lf == std::string_view::npos) {
       env.lines.emplace_back(text.substr(start));
+      if (final_line_break(env.lines.back(), newline) == "\r\n") env.lines.back() += '\r';
       break;
     }
     env.lines.emplace_back(text.substr(start, lf - start));
@@ -100,22 +91,25 @@ Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<s
     bom = true;
     bytes.remove_prefix(3);
   }
+  // Line ends are left as they are: the editors keep those of the lines they do not
+  // touch, and write new ones of the kind most lines have. Line numbers count LFs.
   const bool crlf = bytes.find("\r\n") != std::string_view::npos;
-  std::string text = crlf ? crlf_to_lf(bytes) : std::string(bytes);
-  const bool blank = is_white_space_only(text);
+  const std::string_view newline = majority_newline(bytes);
+  const bool blank = is_white_space_only(bytes);
 
   Expected<Document, DocError> doc = [&]() -> Expected<Document, DocError> {
     switch (format) {
-      case ConfigFormat::json: return parse_json(std::move(text), blank);
-      case ConfigFormat::toml: return parse_toml(std::move(text));
-      case ConfigFormat::env: return parse_env(text);
+      case ConfigFormat::json: return parse_json(std::string(bytes), blank, newline);
+      case ConfigFormat::toml: return parse_toml(std::string(bytes));
+      case ConfigFormat::env: return parse_env(bytes, newline);
     }
-    return parse_env(text);
+    return parse_env(bytes, newline);
   }();
   if (!doc) return doc;
   doc->bom = bom;
   doc->crlf = crlf;
   doc->blank = blank;
+  doc->newline = newline;
   return doc;
 }
 
@@ -126,8 +120,7 @@ std::string render_document(const Document& document) {
     case ConfigFormat::toml: text = std::get<toml::Document>(document.form).render(); break;
     case ConfigFormat::env: text = render_env(std::get<EnvLines>(document.form)); break;
   }
-  if (document.blank && (text.empty() || text.back() != '\n')) text += '\n';
-  if (document.crlf) text = lf_to_crlf(text);
+  if (document.blank && (text.empty() || text.back() != '\n')) text += final_line_break(text, document.newline);
   if (document.bom) text.insert(0, kBom);
   return text;
 }

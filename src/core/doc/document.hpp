@@ -22,11 +22,14 @@ namespace vc {
 
 struct Document {
   // In ConfigFormat order. The JSON tree's root is always an object. Texts inside are
-  // LF-only and without the byte-order mark; the flags put both back on rendering.
+  // without the byte-order mark, which the flag puts back on rendering, and keep their
+  // line ends as they are: a line nobody edits keeps its CR LF or LF.
   std::variant<jsonc::Tree, toml::Document, EnvLines> form;
   bool bom = false;    // the text began with EF BB BF
   bool crlf = false;   // the text held at least one CR LF
   bool blank = false;  // the text (without the mark) was empty or white space only
+  // The line break of new lines: the kind most of the text's line breaks were.
+  std::string_view newline = "\n";
 
   ConfigFormat format() const { return static_cast<ConfigFormat>(form.index()); }
 };
@@ -39,8 +42,8 @@ static_assert(static_cast<int>(ConfigFormat::json) == 0 && static_cast<int>(Conf
 // value at all) is the text "root".
 Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<std::string_view> content);
 
-// The text with the source's byte-order mark and line ends; a blank source's text ends
-// with a line break.
+// The text with the source's byte-order mark; untouched lines keep their line ends, new
+// ones have the majority's. A blank source's text ends with a line break.
 std::string render_document(const Document& document);
 
 }  // namespace vc

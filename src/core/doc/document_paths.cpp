@@ -31,6 +31,15 @@ bool writable(const KeyPath& path) {
   return true;
 }
 
+// An env line that begins with U+FEFF must not become the first line of a text without
+// the mark, or the next read takes its character for the mark ("\uFEFFB=2" would define
+// B): when the lines above it go, an empty line stays in their place.
+void keep_mark_inside(Document& document) {
+  auto& lines = std::get<EnvLines>(document.form).lines;
+  if (!document.bom && !lines.empty() && lines.front().starts_with("\xEF\xBB\xBF"))
+    lines.insert(lines.begin(), document.newline == "\r\n" ? "\r" : "");
+}
+
 }  // namespace
 
 std::optional<Json> get_at_path(const Document& document, const KeyPath& path) {
@@ -55,7 +64,11 @@ Expected<void, DocError> set_at_path(Document& document, const KeyPath& path, co
         using F = std::decay_t<decltype(form)>;
         if constexpr (std::is_same_v<F, jsonc::Tree>) return doc_detail::json_set(form, path, value);
         else if constexpr (std::is_same_v<F, toml::Document>) return doc_detail::toml_set(form, path, value);
-        else return doc_detail::env_set(form, path, value);
+        else {
+          auto done = doc_detail::env_set(form, path, value, document.newline);
+          keep_mark_inside(document);
+          return done;
+        }
       },
       document.form);
 }
@@ -66,7 +79,10 @@ void remove_at_path(Document& document, const KeyPath& path) {
         using F = std::decay_t<decltype(form)>;
         if constexpr (std::is_same_v<F, jsonc::Tree>) doc_detail::json_remove(form, path);
         else if constexpr (std::is_same_v<F, toml::Document>) doc_detail::toml_remove(form, path);
-        else doc_detail::env_remove(form, path);
+        else {
+          doc_detail::env_remove(form, path);
+          keep_mark_inside(document);
+        }
       },
       document.form);
 }

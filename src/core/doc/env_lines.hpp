@@ -10,7 +10,8 @@
 
 namespace vc {
 
-// The env form of a document: the file's lines, each without its line break.
+// The env form of a document: the file's lines, each without its LF (a line that ended
+// in CR LF keeps the CR, which reads as trailing white space).
 struct EnvLines {
   std::vector<std::string> lines;
   bool operator==(const EnvLines&) const = default;

@@ -1,5 +1,5 @@
 // Variables over env lines: the later definition wins a read; a write keeps the last
-// definition's place and drops the earlier ones.
+// definition's place (and its line end) and drops the earlier ones.
 #include <limits>
 
 #include "core/doc/format_paths.hpp"
@@ -39,7 +39,7 @@ std::optional<Json> env_get(const EnvLines& env, const KeyPath& path) {
   return std::nullopt;
 }
 
-Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value) {
+Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value, std::string_view newline) {
   if (path.size() != 1 || !value.is_string()) return Unexpected(DocError::blocked(path.back()));
   const std::string& name = path[0];
   const std::string& text = value.get_ref<const std::string&>();
@@ -51,9 +51,11 @@ Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json&
   std::string line = name + "=" + env_value_text(text);
   std::vector<std::size_t> found = lines_defining(env, name);
   if (found.empty()) {
+    if (newline == "\r\n") line += '\r';
     env.lines.push_back(std::move(line));
     return {};
   }
+  if (env.lines[found.back()].ends_with('\r')) line += '\r';
   env.lines[found.back()] = std::move(line);
   found.pop_back();
   erase_lines(env, found);

@@ -23,7 +23,8 @@ Expected<void, DocError> toml_set(toml::Document& doc, const KeyPath& path, cons
 void toml_remove(toml::Document& doc, const KeyPath& path);
 
 std::optional<Json> env_get(const EnvLines& env, const KeyPath& path);
-Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value);
+// A replaced line keeps its line end; a new one gets `newline`.
+Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value, std::string_view newline);
 void env_remove(EnvLines& env, const KeyPath& path);
 
 }  // namespace vc::doc_detail

@@ -2,6 +2,7 @@
 #include "platform/jsonc/layout.hpp"
 
 #include "platform/base/fatal.hpp"
+#include "platform/base/line_ends.hpp"
 #include "platform/jsonc/conversion.hpp"
 #include "platform/jsonc/lexer.hpp"
 
@@ -78,8 +79,7 @@ std::string join(std::initializer_list<std::string_view> parts) {
 Style detect_style(const Tree& tree, Id container) {
   Style style;
   const std::string_view text = tree.text();
-  const std::size_t lf = text.find('\n');
-  if (lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r') style.newline = "\r\n";
+  style.newline = majority_newline(text);
   learn_from_file(tree, style);
   if (container == no_node) return style;
 

@@ -46,15 +46,31 @@ class Editor {
   }
 
   // Edits go into tables that a key path names: not into the tables of an array of
-  // tables (a header names only its last one), and not deeper than a header can name.
-  std::optional<EditError> check_reach(std::uint32_t table, std::size_t more_keys) const {
-    std::size_t keys = 0;
+  // tables (a header names only its last one). What an edit writes must read back: no
+  // key or header it writes may have more parts than the parser takes.
+  std::optional<EditError> check_reach(std::uint32_t table) const {
     for (std::uint32_t t = table; t != m_.root; t = parent_table(m_, t)) {
       if (t == npos || m_.tables[t].kind == TableKind::aot_element) return EditError::not_a_table;
-      ++keys;
     }
-    if (keys + more_keys > kMaxKeyParts) return EditError::too_deep;
     return std::nullopt;
+  }
+
+  // The most key parts in one key or header that a new key in the table is written
+  // with: one in a section or an inline table, the dotted keys from the section (or
+  // inline table) down for a table made by dotted keys, the header's full path for a
+  // table that has no header line yet. With new_table: the same for a table
+  // insert_table would make under it.
+  std::size_t key_parts(std::uint32_t table, bool new_table) const {
+    const TableKind kind = m_.tables[table].kind;
+    if (kind == TableKind::dotted || kind == TableKind::inline_table) {
+      std::size_t n = new_table ? 2 : 1;
+      for (std::uint32_t t = table; m_.tables[t].kind == TableKind::dotted; t = parent_table(m_, t)) ++n;
+      return n;
+    }
+    if (kind != TableKind::implicit && !new_table) return 1;
+    std::size_t n = new_table ? 1 : 0;
+    for (std::uint32_t t = table; t != m_.root; t = parent_table(m_, t)) ++n;
+    return n;
   }
 
   // A value written into an inline table nests inside every inline table around it; the
@@ -515,7 +531,8 @@ Expected<Item, EditError> Document::insert_table(const Item& table, std::string_
   Editor e(*m_);
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
-  if (const auto refused = e.check_reach(*t, 1)) return Unexpected(*refused);
+  if (const auto refused = e.check_reach(*t)) return Unexpected(*refused);
+  if (e.key_parts(*t, true) > kMaxKeyParts) return Unexpected(EditError::too_deep);
   if (!valid_utf8(key)) return Unexpected(EditError::invalid_value);
   if (find_child(*m_, *t, key) != npos) return Unexpected(EditError::key_exists);
   return ItemAccess::keyed(m_.get(), e.insert_table(*t, key));
@@ -525,7 +542,8 @@ Expected<Item, EditError> Document::set(const Item& table, std::string_view key,
   Editor e(*m_);
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
-  if (const auto refused = e.check_reach(*t, 0)) return Unexpected(*refused);
+  if (const auto refused = e.check_reach(*t)) return Unexpected(*refused);
+  if (e.key_parts(*t, false) > kMaxKeyParts) return Unexpected(EditError::too_deep);
   if (!valid_utf8(key) || !writable(value)) return Unexpected(EditError::invalid_value);
   if (!e.fits_nesting(*t, value)) return Unexpected(EditError::too_deep);
   std::string text;
@@ -537,7 +555,7 @@ Expected<bool, EditError> Document::remove(const Item& table, std::string_view k
   Editor e(*m_);
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
-  if (const auto refused = e.check_reach(*t, 0)) return Unexpected(*refused);
+  if (const auto refused = e.check_reach(*t)) return Unexpected(*refused);
   return e.remove(*t, key);
 }
 

@@ -122,7 +122,7 @@ struct Model {
   std::uint32_t last_line = npos;
   std::uint32_t root = 0;  // table id of the root
   bool layout_stale = false;
-  bool crlf = false;  // new lines end with CR LF
+  bool crlf = false;  // new lines end with CR LF (as most of the source's lines did)
 
   std::string_view text(Span s) const {
     if (s.off & kAddedBit) return std::string_view(added).substr(s.off & ~kAddedBit, s.len);

@@ -1,5 +1,6 @@
 #include "platform/toml/parser.hpp"
 
+#include "platform/base/line_ends.hpp"
 #include "platform/toml/syntax.hpp"
 #include "platform/toml/tree.hpp"
 
@@ -469,8 +470,7 @@ bool Parser::document() {
     m_.bom = span(0, 3);
     p_ = 3;
   }
-  const std::size_t first_nl = t_.find('\n');
-  m_.crlf = first_nl != std::string_view::npos && first_nl > 0 && t_[first_nl - 1] == '\r';
+  m_.crlf = majority_newline(t_) == "\r\n";
   while (p_ < t_.size()) {
     const std::size_t start = p_;
     skip_ws();

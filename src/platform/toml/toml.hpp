@@ -38,7 +38,7 @@ enum class EditError {
   invalid_value,  // the new value holds text that is not UTF-8, a table with a key
                   // twice, or is nested more than 32 levels deep
   stale_item,     // the item was removed or replaced by an earlier edit
-  too_deep,       // the table is nested more deeply than a header can name (63 keys),
+  too_deep,       // the key or header naming the new key would have more than 64 parts,
                   // or the value would nest too deeply among the inline tables around it
 };
 

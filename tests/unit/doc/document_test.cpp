@@ -51,9 +51,10 @@ TEST(ParseDocument, FlagsAndUneditedRendering) {
       {T, bom + "a = 1\r\n", true, true, false, bom + "a = 1\r\n"},
       {E, bom + "A=1\r\nB=2", true, true, false, bom + "A=1\r\nB=2\r\n"},
       {J, bom, true, false, true, bom + "{}\n"},
-      // Mixed line ends come back CR LF everywhere; a lone CR stays.
-      {J, "{\n\"a\": 1,\r\n\"b\": 2}\n", false, true, false, "{\r\n\"a\": 1,\r\n\"b\": 2}\r\n"},
-      {T, "a = 1\nb = 2\r\n", false, true, false, "a = 1\r\nb = 2\r\n"},
+      // Mixed line ends come back as they were; a lone CR stays.
+      {J, "{\n\"a\": 1,\r\n\"b\": 2}\n", false, true, false, "{\n\"a\": 1,\r\n\"b\": 2}\n"},
+      {T, "a = 1\nb = 2\r\n", false, true, false, "a = 1\nb = 2\r\n"},
+      {E, "A=1\nB=2\r\nC=3", false, true, false, "A=1\nB=2\r\nC=3\n"},  // new line ends: the majority's
       {E, "A=1\rB=2\n", false, false, false, "A=1\rB=2\n"},
       {E, "A=1\r\r\n", false, true, false, "A=1\r\r\n"},
   };

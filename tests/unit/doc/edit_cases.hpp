@@ -32,6 +32,19 @@ inline Document must_parse(ConfigFormat format, const std::string& text) {
   return std::move(*doc);
 }
 
+// Everything a document holds, as JSON: the JSON root, the TOML root table, the env
+// variables (the later line winning).
+inline Json whole_document(const Document& doc) {
+  if (const auto* tree = std::get_if<jsonc::Tree>(&doc.form)) return jsonc::to_json(*tree, tree->root());
+  if (const auto* env = std::get_if<EnvLines>(&doc.form)) {
+    Json vars = Json::object();
+    for (const auto& line : env->lines)
+      if (auto v = parse_env_line(line)) vars[v->key] = v->value;
+    return vars;
+  }
+  return get_at_path(doc, {}).value_or(Json::object());
+}
+
 inline void run_edit_cases(ConfigFormat format, const std::vector<EditCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,6 +65,8 @@ inline void run_edit_cases(ConfigFormat format, const std::vector<EditCase>& cas
     // What was rendered reads back: the edited path as set (or gone), from a fresh parse.
     const auto again = parse_document(format, text);
     ASSERT_TRUE(again) << "rendered text does not parse:\n" << text;
+    EXPECT_TRUE(json_equal(whole_document(*again), whole_document(doc)))
+        << "reads back as another document: " << whole_document(*again).dump();
     if (!c.error && !c.path.empty()) {
       if (c.value) {
         const Json want = c.reads.value_or(*c.value);

@@ -70,5 +70,28 @@ TEST(EnvRemoveAtPath, EveryDefinitionGoes) {
   });
 }
 
+// A line that begins with U+FEFF must not become the first line of a text without the
+// mark: the next read would take its character for the mark. An empty line stays above.
+TEST(EnvEdits, ALineBeginningWithTheMarkStaysInside) {
+  const std::string mark = "\xEF\xBB\xBF";
+  // As fuzzing found it (the TOML-looking text is env lines too).
+  const std::string found(
+      "title = [\n\xEF\xBB\xBFtitle = [\n\xEF\xBB\xBFl\"\"\"apton\"\n\n[[oeslep] XXXX \x00]name =leSeger\"\n\n"
+      "l\"\"\"apton\"\n\n[[oeslep] XXXX \x00]name =leSeger\"\n\n",
+      116);
+  run_edit_cases(ConfigFormat::env, {
+      {"a removal", "A=1\n" + mark + "B=2\n", {"A"}, std::nullopt, "\n" + mark + "B=2\n"},
+      {"a removal that would bring a variable back", "title=a\n" + mark + "title=b", {"title"}, std::nullopt,
+       "\n" + mark + "title=b\n"},
+      {"CR LF when most lines have it", "A=1\r\n" + mark + "B=2\r\n", {"A"}, std::nullopt,
+       "\r\n" + mark + "B=2\r\n"},
+      {"a set that drops an earlier definition", "A=1\n" + mark + "B=2\nA=3\n", {"A"}, Json("4"),
+       "\n" + mark + "B=2\nA=4\n"},
+      {"a text with the mark keeps the line first", mark + "A=1\n" + mark + "B=2\n", {"A"}, std::nullopt,
+       mark + mark + "B=2\n"},
+      {"the finding", found, {"title"}, std::nullopt, "\n" + found.substr(10)},
+  });
+}
+
 }  // namespace
 }  // namespace vc

@@ -18,10 +18,12 @@ std::vector<std::string> paths(const shell::AssetTable& t) {
   return out;
 }
 
-TEST(PageTable, FifteenFilesFoundByExactPath) {
+// The page's fifteen files, and one script for each language but English (those load on
+// demand, so the window loads only the texts it shows).
+TEST(PageTable, PageFilesAndLanguageScriptsFoundByExactPath) {
   const shell::AssetTable table = embedded_assets();
   auto all = paths(table);
-  ASSERT_EQ(all.size(), 15u);
+  ASSERT_EQ(all.size(), 15u + 10u);
   const std::vector<std::string> named = {
       "/index.html",          "/logo.png",          "/logo-fennelgate.svg", "/setup-antigravity.png",
       "/setup-cherry.png",    "/setup-claudecode.png", "/setup-claudedesktop.png", "/setup-codex.png",
@@ -36,6 +38,12 @@ TEST(PageTable, FifteenFilesFoundByExactPath) {
               return p.starts_with("/assets/index-") && p.ends_with(".css");
             }),
             1);
+  for (const std::string name : {"de", "es", "fr", "hi", "ja", "ko", "ptBR", "ru", "zhCN", "zhHK"})
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const std::string& p) {
+                return p.starts_with("/assets/lang-" + name + "-") && p.ends_with(".js");
+              }),
+              1)
+        << name;
   for (const std::string miss : {"/", "index.html", "/index.html/", "/INDEX.HTML", "/../index.html"})
     EXPECT_FALSE(shell::find_asset(table, miss)) << miss;
 }

@@ -222,6 +222,68 @@ TEST(TomlEdit, DepthIsBounded) {
   EXPECT_EQ(doc.set(doc.root(), "deep", deep).error(), EditError::invalid_value);
 }
 
+// The bound is on the parts of one key or header an edit writes, not on how deep the
+// table is: a new key in a section or an inline table is one part wherever it sits.
+TEST(TomlEdit, KeyPartsAreBoundedNotDepth) {
+  const auto dotted = [](const std::string& word, int parts) {
+    std::string key = word;
+    for (int i = 1; i < parts; ++i) key += "." + word;
+    return key;
+  };
+  const auto path_of = [](const std::string& word, int parts) { return Path(static_cast<std::size_t>(parts), word); };
+  const auto join = [](Path a, const Path& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    Path table;        // where the edit goes
+    bool new_table;    // insert_table (else a set of a new key)
+    bool fits;
+  };
+  const Case cases[] = {
+      // As fuzzing found it: an inline table at the end of a 63-part dotted key.
+      {"into an inline table 65 tables down", dotted("d", 63) + " = {a.b.c = 1, a.b.d = 2}\n",
+       join(path_of("d", 63), {"a", "b"}), false, true},
+      {"a table under an inline table 65 tables down", dotted("d", 63) + " = {a.b.c = 1}\n",
+       join(path_of("d", 63), {"a", "b"}), true, true},
+      {"into dotted tables below a 64-part header", "[" + dotted("h", 64) + "]\n" + dotted("d", 63) + " = 1\n",
+       join(path_of("h", 64), path_of("d", 62)), false, true},
+      {"into a 64-part header's table", "[" + dotted("h", 64) + "]\n", path_of("h", 64), false, true},
+      {"a table under a 64-part header", "[" + dotted("h", 64) + "]\n", path_of("h", 64), true, false},
+      {"a table under 62 dotted tables (64 parts)", dotted("d", 64) + " = 1\n", path_of("d", 62), true, true},
+      {"a table under 63 dotted tables (65 parts)", "[s]\n" + dotted("d", 64) + " = 1\n",
+       join({"s"}, path_of("d", 63)), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = test::parsed(c.text);
+    const auto table = test::get_path(doc, c.table);
+    ASSERT_TRUE(table && table->is_table());
+    if (c.new_table) {
+      auto made = doc.insert_table(*table, "n");
+      ASSERT_EQ(bool(made), c.fits);
+      if (!made) {
+        EXPECT_EQ(made.error(), EditError::too_deep);
+        EXPECT_EQ(doc.render(), c.text);
+        continue;
+      }
+      ASSERT_TRUE(doc.set(*made, "k", num(5)));
+    } else {
+      auto set = doc.set(*table, "k", num(5));
+      ASSERT_EQ(bool(set), c.fits);
+      if (!set) continue;
+    }
+    const Path key = c.new_table ? join(c.table, {"n", "k"}) : join(c.table, {"k"});
+    auto again = Document::parse(doc.render());
+    ASSERT_TRUE(again) << again.error().message;
+    const auto item = test::get_path(*again, key);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->integer(), 5);
+  }
+}
+
 // Inline tables count towards the nesting of a value written inside them: the parser
 // counts them when the text is read again.
 TEST(TomlEdit, NestingCountsTheInlineTablesAround) {

@@ -1,0 +1,100 @@
+// Files with mixed line ends: an edit leaves the line ends of the lines it does not touch
+// byte for byte, and new lines get the kind most of the file's lines have.
+#include <gtest/gtest.h>
+
+#include "edit_cases.hpp"
+#include "platform/base/line_ends.hpp"
+
+namespace vc {
+namespace {
+
+using test::run_edit_cases;
+
+TEST(MajorityNewline, CountsBothKinds) {
+  struct Case {
+    const char* text;
+    const char* newline;
+  };
+  const Case cases[] = {
+      {"", "\n"},
+      {"no line break", "\n"},
+      {"a\r\n", "\r\n"},
+      {"a\nb\r\nc\r\n", "\r\n"},
+      {"a\r\nb\nc\n", "\n"},
+      {"a\r\nb\n", "\r\n"},  // a tie: the first one's kind
+      {"a\nb\r\n", "\n"},
+      {"a\rb\rc\n", "\n"},   // a lone CR is no line break
+      {"\r\n\r\r\n\n", "\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(majority_newline(c.text), c.newline) << testing::PrintToString(c.text);
+}
+
+TEST(MixedLineEnds, UneditedTextComesBackByteForByte) {
+  struct Case {
+    ConfigFormat format;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ConfigFormat::json, "{\n\"a\": 1,\r\n\"b\": 2}\n"},
+      {ConfigFormat::toml, "a = 1\nb = 2\r\n"},
+      {ConfigFormat::toml, "s = \"\"\"x\r\ny\ny\"\"\"\r\n"},
+      {ConfigFormat::env, "A=1\r\nB=2\nC=3\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Document doc = test::must_parse(c.format, c.text);
+    EXPECT_EQ(render_document(doc), c.text);
+  }
+}
+
+TEST(MixedLineEnds, JsonEdits) {
+  run_edit_cases(ConfigFormat::json, {
+      {"a new member on a line of its own ends with CR LF, as most lines do",
+       "{\r\n  \"a\": 1,\r\n  \"b\": 2\n}\r\n", {"c"}, Json(3), "{\r\n  \"a\": 1,\r\n  \"b\": 2,\r\n  \"c\": 3\n}\r\n"},
+      {"with LF, as most lines do", "{\n  \"a\": 1,\r\n  \"b\": 2\n}\n", {"c"}, Json(3),
+       "{\n  \"a\": 1,\r\n  \"b\": 2,\n  \"c\": 3\n}\n"},
+      {"a replaced value leaves every line end", "{\r\n  \"a\": 1,\n  \"b\": 2\r\n}\n", {"a"}, Json(5),
+       "{\r\n  \"a\": 5,\n  \"b\": 2\r\n}\n"},
+      {"a new object's lines follow the majority", "{\r\n  \"a\": 1\n}\r\n", {"o", "k"}, Json("v"),
+       "{\r\n  \"a\": 1,\r\n  \"o\": {\r\n    \"k\": \"v\"\r\n  }\n}\r\n"},
+      {"a removal leaves the other lines' ends", "{\n  \"a\": 1,\r\n  \"b\": 2,\n  \"c\": 3\r\n}\n", {"b"},
+       std::nullopt, "{\n  \"a\": 1,\r\n  \"c\": 3\r\n}\n"},
+  });
+}
+
+TEST(MixedLineEnds, TomlEdits) {
+  // As fuzzing found it: the file's only CR LF sits inside a multi-line string, which
+  // setting the key to a number takes away; nothing else changes.
+  const std::string only_crlf_in_string =
+      "beee = \"\"\"mp0y  t } ] }\xF3\x9E\x8D\x8D_tbl_tbl lit_nl_mid 2.0, -0.0, 11, 300],M\n}\r\n\nh%ee\n\"\"\"";
+  run_edit_cases(ConfigFormat::toml, {
+      {"the only CR LF goes with the string it was in", only_crlf_in_string, {"beee"}, Json(5), "beee = 5"},
+      {"a new key after a CR LF line ends with LF, as most lines do", "a = 1\nb = 2\nc = 3\r\n", {"d"}, Json(4),
+       "a = 1\nb = 2\nc = 3\r\nd = 4\n"},
+      {"a new key after an LF line ends with CR LF, as most lines do", "a = 1\r\nb = 2\r\nc = 3\n", {"d"}, Json(4),
+       "a = 1\r\nb = 2\r\nc = 3\nd = 4\r\n"},
+      {"a new table's lines follow the majority", "a = 1\r\n\r\n[t]\nb = 2\r\n", {"u", "k"}, Json(1),
+       "a = 1\r\n\r\n[t]\nb = 2\r\n\r\n[u]\r\nk = 1\r\n"},
+      {"a replaced value keeps its line's end", "a = 1\nb = \"x\"\r\nc = 3\n", {"b"}, Json("y"),
+       "a = 1\nb = \"y\"\r\nc = 3\n"},
+      {"a multi-line string's own line breaks stay", "s = \"\"\"x\r\ny\"\"\"\nt = 1\n", {"t"}, Json(2),
+       "s = \"\"\"x\r\ny\"\"\"\nt = 2\n"},
+      {"a removal takes its own line with its end", "a = 1\r\nb = 2\nc = 3\r\n", {"b"}, std::nullopt,
+       "a = 1\r\nc = 3\r\n"},
+  });
+}
+
+TEST(MixedLineEnds, EnvEdits) {
+  run_edit_cases(ConfigFormat::env, {
+      {"a replaced line keeps its LF", "A=1\r\nB=2\nC=3\r\n", {"B"}, Json("5"), "A=1\r\nB=5\nC=3\r\n"},
+      {"a replaced line keeps its CR LF", "A=1\nB=2\r\nC=3\n", {"B"}, Json("5"), "A=1\nB=5\r\nC=3\n"},
+      {"a new line ends with CR LF, as most do", "A=1\r\nB=2\nC=3\r\n", {"D"}, Json("4"),
+       "A=1\r\nB=2\nC=3\r\nD=4\r\n"},
+      {"a new line ends with LF, as most do", "A=1\r\nB=2\nC=3\n", {"D"}, Json("4"), "A=1\r\nB=2\nC=3\nD=4\n"},
+      {"a last line without a line break gets the majority's", "A=1\r\nB=2\r\nC=3", {"A"}, Json("0"),
+       "A=0\r\nB=2\r\nC=3\r\n"},
+      {"a removal leaves the other lines' ends", "A=1\nB=2\r\nC=3\n", {"B"}, std::nullopt, "A=1\nC=3\n"},
+  });
+}
+
+}  // namespace
+}  // namespace vc

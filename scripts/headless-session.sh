@@ -9,7 +9,10 @@ shift
 work=$(mktemp -d /tmp/vc-session-XXXXXX)
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  # A web process of a killed program may still be writing its caches for a moment;
+  # the session's own clean-up must not turn the program's status into a failure.
+  for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.5; done
+  return 0
 }
 trap cleanup EXIT
 

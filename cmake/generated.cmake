@@ -10,11 +10,13 @@ file(GLOB_RECURSE VC_FRONTEND_SOURCES CONFIGURE_DEPENDS
 find_program(NPM npm REQUIRED)
 add_custom_command(
   OUTPUT ${VC_DIST_DIR}/index.html
-  COMMAND sh -c "[ -d node_modules ] || ${NPM} ci --no-audit --no-fund"
+  # Installed again whenever the lock file is newer than the last install, so a pull
+  # that adds a package needs no manual step.
+  COMMAND sh -c "[ node_modules/.package-lock.json -nt package-lock.json ] || ${NPM} ci --no-audit --no-fund"
   COMMAND ${NPM} run build --silent
   WORKING_DIRECTORY ${VC_FRONTEND_DIR}
   DEPENDS ${VC_FRONTEND_SOURCES} ${VC_FRONTEND_DIR}/index.html ${VC_FRONTEND_DIR}/package.json
-          ${VC_FRONTEND_DIR}/vite.config.ts
+          ${VC_FRONTEND_DIR}/package-lock.json ${VC_FRONTEND_DIR}/vite.config.ts
   COMMENT "Building the page"
   VERBATIM)
 

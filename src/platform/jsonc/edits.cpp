@@ -234,7 +234,9 @@ Expected<Id, Error> append_member(Tree& tree, Id object, std::string_view name, 
       const std::size_t after = l.comma != no_node ? l.comma + 1 : l.end;
       const detail::LineTail tail = detail::line_tail(text, after);
       const bool at_eol = tail.stop < text.size() && detail::is_line_break(text[tail.stop]);
-      const std::size_t q = at_eol ? tail.stop : tail.content_end;
+      // The new line goes after the last member's line break, so that line keeps its
+      // own break (CR LF or LF) and the new one gets the file's usual kind.
+      const std::size_t q = at_eol ? detail::after_line_break(text, tail.stop) : tail.content_end;
       if (l.comma == no_node) {
         c.a = l.end;
         c.b = q;
@@ -244,7 +246,11 @@ Expected<Id, Error> append_member(Tree& tree, Id object, std::string_view name, 
         c.a = c.b = q;
         trailing_comma = true;
       }
-      c.with += style.newline;
+      if (at_eol) {
+        close = style.newline;
+      } else {
+        c.with += style.newline;
+      }
       c.with += indent;
     } else if (l.comma == no_node) {
       c.a = c.b = l.end;

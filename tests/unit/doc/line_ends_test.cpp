@@ -48,14 +48,16 @@ TEST(MixedLineEnds, UneditedTextComesBackByteForByte) {
 
 TEST(MixedLineEnds, JsonEdits) {
   run_edit_cases(ConfigFormat::json, {
-      {"a new member on a line of its own ends with CR LF, as most lines do",
-       "{\r\n  \"a\": 1,\r\n  \"b\": 2\n}\r\n", {"c"}, Json(3), "{\r\n  \"a\": 1,\r\n  \"b\": 2,\r\n  \"c\": 3\n}\r\n"},
+      {"a new member after an LF line ends with CR LF, as most lines do; that line keeps its LF",
+       "{\r\n  \"a\": 1,\r\n  \"b\": 2\n}\r\n", {"c"}, Json(3), "{\r\n  \"a\": 1,\r\n  \"b\": 2,\n  \"c\": 3\r\n}\r\n"},
+      {"after a comment at the end of the last member's line",
+       "{\r\n\t\"a\": [1], // c\n}\r\n", {"b"}, Json(2), "{\r\n\t\"a\": [1], // c\n\t\"b\": 2,\r\n}\r\n"},
       {"with LF, as most lines do", "{\n  \"a\": 1,\r\n  \"b\": 2\n}\n", {"c"}, Json(3),
        "{\n  \"a\": 1,\r\n  \"b\": 2,\n  \"c\": 3\n}\n"},
       {"a replaced value leaves every line end", "{\r\n  \"a\": 1,\n  \"b\": 2\r\n}\n", {"a"}, Json(5),
        "{\r\n  \"a\": 5,\n  \"b\": 2\r\n}\n"},
       {"a new object's lines follow the majority", "{\r\n  \"a\": 1\n}\r\n", {"o", "k"}, Json("v"),
-       "{\r\n  \"a\": 1,\r\n  \"o\": {\r\n    \"k\": \"v\"\r\n  }\n}\r\n"},
+       "{\r\n  \"a\": 1,\n  \"o\": {\r\n    \"k\": \"v\"\r\n  }\r\n}\r\n"},
       {"a removal leaves the other lines' ends", "{\n  \"a\": 1,\r\n  \"b\": 2,\n  \"c\": 3\r\n}\n", {"b"},
        std::nullopt, "{\n  \"a\": 1,\r\n  \"c\": 3\r\n}\n"},
   });

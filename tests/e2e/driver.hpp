@@ -43,6 +43,9 @@ std::map<std::string, std::string> app_environment(const std::filesystem::path& 
 
 std::string unique_instance_id();
 
+// A loopback TCP port free at the time of the call.
+int free_port();
+
 inline const std::string kEscape = "\uE00C";
 inline const std::string kTab = "\uE004";
 inline const std::string kEnter = "\uE007";

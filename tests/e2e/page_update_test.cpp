@@ -1,11 +1,8 @@
 // Updates in the real window as a person meets them: an offered update on the home
 // screen, installed with its progress shown, after which the new image shows the page
 // again; and a required update that hides everything but its own banner.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <set>
@@ -23,19 +20,6 @@ namespace fs = std::filesystem;
 using test::ServedResponse;
 
 const std::string kKey = "vc-UpdateRoadKey0123456789abcdefghijk";
-
-// Bind, read the port, let it go: the new image binds it a moment later.
-int free_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class PageUpdate : public ::testing::Test {
  protected:

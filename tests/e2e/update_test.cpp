@@ -1,11 +1,8 @@
 // The update in the real window: an installed copy of the test executable checks the
 // HTTPS feed, installs a signed release of itself with progress events the page hears,
 // and restarts as the new executable, which answers the page again.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,19 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::ServedResponse;
 using test::TempDir;
-
-// Bind, read the port, let it go: the new image binds it a moment later.
-int free_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 ino_t inode_of(const fs::path& p) {
   struct stat st{};

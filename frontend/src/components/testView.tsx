@@ -6,7 +6,6 @@ import { vi, type Mock } from "vitest";
 import { AppContext, type AppView } from "../app/context";
 import { derive, initialState, type AppState, type Derived } from "../app/state";
 import { brandTranslator } from "../i18n/translate";
-import type { ToolState } from "../lib/types";
 import { DiagnosticsButtonContext } from "./DiagnosticsUpload";
 
 export type Ops = Record<string, Mock>;
@@ -46,21 +45,7 @@ export function renderView(ui: ReactNode, state: Partial<AppState> = {}, derived
   };
 }
 
-export function tool(id: string, more: Partial<ToolState> = {}): ToolState {
-  return {
-    id,
-    kind: "write",
-    installed: true,
-    connected: false,
-    outdated: false,
-    model: null,
-    flag: null,
-    detail: "",
-    line: 0,
-    files: [],
-    ...more,
-  };
-}
+export { tool } from "../test/fixtures";
 
 export const BOOT = {
   key: "vc-ab…wxyz",

@@ -11,6 +11,7 @@
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
 #include "core/engine/restore_summary.hpp"
+#include "core/engine/set_before.hpp"
 #include "core/engine/stale_temp_files.hpp"
 #include "core/engine/value_matches_ours.hpp"
 #include "platform/crypto/crypto.hpp"
@@ -38,7 +39,8 @@ bool is_empty(const Document& document, const std::string& rendered) {
   return is_white_space_only(rendered);
 }
 
-Expected<void, FileError> revert_field(Document& document, const FileRecord& file, const Field& field) {
+Expected<void, FileError> revert_field(Document& document, const FileRecord& file, const Field& field,
+                                       const std::optional<std::string>& backup) {
   if (field.before.is_null()) {
     remove_at_path(document, field.path);
     for (auto parent = field.created_parents.rbegin(); parent != field.created_parents.rend(); ++parent) {
@@ -47,20 +49,21 @@ Expected<void, FileError> revert_field(Document& document, const FileRecord& fil
     }
     return {};
   }
-  if (auto set = set_at_path(document, field.path, field.before); !set) return Unexpected(to_file_error(set.error(), file.path));
+  if (auto set = set_before(document, field, backup); !set) return Unexpected(to_file_error(set.error(), file.path));
   return {};
 }
 
-// The file's write after a key-by-key revert; kept texts are appended.
+// The file's write after a key-by-key revert; kept texts are appended. `backup` is the
+// file as it was before our first change, when it can be read.
 Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const std::string& current,
-                                                std::vector<std::string>& kept) {
+                                                const std::optional<std::string>& backup, std::vector<std::string>& kept) {
   auto document = parse_document(file.format, current);
   if (!document) return Unexpected(to_file_error(document.error(), file.path));
   const bool ours = still_ours(*document, file);
 
   for (auto field = file.fields.rbegin(); field != file.fields.rend(); ++field) {
     if (value_matches_ours(*document, *field) || (is_follow_key(field->path) && ours)) {
-      if (auto r = revert_field(*document, file, *field); !r) return Unexpected(r.error());
+      if (auto r = revert_field(*document, file, *field, backup); !r) return Unexpected(r.error());
       continue;
     }
     // The user's value stays; it is reported unless it is what the key held before us.
@@ -91,7 +94,13 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& 
     if (backup) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::move(*backup)});
     if (!file.existed) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::nullopt});
   }
-  auto write = revert_fields(file, bytes, kept);
+  // An env line is put back as the backup has it; a backup that cannot be read only
+  // means the line is written afresh.
+  std::optional<std::string> backup;
+  if (file.format == ConfigFormat::env && file.backup) {
+    if (auto read = read_text_file(*file.backup); read) backup = std::move(*read);
+  }
+  auto write = revert_fields(file, bytes, backup, kept);
   if (!write) return Unexpected(write.error());
   return std::optional<PlannedWrite>(std::move(*write));
 }

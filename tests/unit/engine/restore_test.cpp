@@ -235,6 +235,58 @@ TEST_F(RestoreRoad, KeyThatHeldNullBeforeIsRemoved) {
   EXPECT_EQ(settings_json(), Json::parse(R"({"env":{},"theme":"mine"})"));
 }
 
+// Gemini CLI's .env changed since the connect (the tool added a line), so it is restored
+// key by key: the key the user wrote in quotes with a comment after it gets back the
+// user's own line from the backup, byte for byte, also when the record comes from an
+// earlier build that read such a value as text with its quotes.
+TEST(RestoreEnvLines, TheUsersOwnLineComesBack) {
+  const std::string dq = "# mine\nGEMINI_API_KEY=\"AIzaSyA-own-key\" # personal\n";
+  const std::string sq = "export GEMINI_API_KEY='AIzaSyA-own-key'  # personal\r\nOTHER=1\r\n";
+  struct Case {
+    const char* name;
+    std::string original;
+    std::optional<std::string> recorded_before;  // as an earlier build recorded it
+    bool backup_lost;
+    std::string restored;  // before the tool's own line
+  };
+  const std::vector<Case> cases = {
+      {"double quotes and a comment", dq, std::nullopt, false, dq},
+      {"single quotes, export and CR LF", sq, std::nullopt, false, sq},
+      {"an earlier build's record, double quotes", dq, "\"AIzaSyA-own-key\"", false, dq},
+      {"an earlier build's record, single quotes", sq, "'AIzaSyA-own-key'", false, sq},
+      {"no backup to take the line from: the value, written afresh", dq, std::nullopt, true,
+       "# mine\nGEMINI_API_KEY=AIzaSyA-own-key\n"},
+      {"an earlier build's record without a backup: the recorded text, which is all there is", dq,
+       "\"AIzaSyA-own-key\"", true, "# mine\nGEMINI_API_KEY=\"\\\"AIzaSyA-own-key\\\"\"\n"},
+      {"a backup line that no longer reads as the recorded value is not used", dq, "AIzaSyA-other-key", false,
+       "# mine\nGEMINI_API_KEY=AIzaSyA-other-key\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    const fs::path env = h.at(".gemini/.env");
+    write_file(env, c.original);
+    ASSERT_TRUE(h.run("gm", "gemini-4-neon"));
+    auto record = h.record("gm");
+    ASSERT_TRUE(record);
+    FileRecord& file = record->files[0];
+    ASSERT_EQ(file.path, env);
+    ASSERT_EQ(file.fields[0].path, key_path({"GEMINI_API_KEY"}));
+    EXPECT_EQ(file.fields[0].before, Json("AIzaSyA-own-key"));
+    if (c.recorded_before) file.fields[0].before = *c.recorded_before;
+    if (c.backup_lost) fs::remove(*file.backup);
+    ASSERT_TRUE(write_change_record(h.data(), *record));
+    const std::string newline = c.original.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    write_file(env, read_file(env) + "GEMINI_CLI_TRUST=1" + newline);
+
+    auto kept = restore_tool(h.ctx(), "gm");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->empty());
+    EXPECT_EQ(read_file(env), c.restored + "GEMINI_CLI_TRUST=1" + newline);
+    EXPECT_TRUE(h.backups().empty());
+  }
+}
+
 TEST_F(RestoreRoad, CreatedJsonLeftWithACommentStays) {
   struct Case {
     const char* name;

@@ -171,10 +171,8 @@ void summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  summary();
-  return 0;
+  return vc::bench::run_then_summarise(argc, argv, [] {
+    summary();
+    return 0;
+  });
 }

@@ -86,15 +86,9 @@ void Startup(benchmark::State& state) {
   state.counters["bare_median_ms"] = 1000 * vc::bench::median(bare_runs);
 }
 
-}  // namespace
-
 BENCHMARK(Startup)->Name("app_first_boot_answer_vs_bare_window")->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+int summary() {
   if (app_runs.empty()) return 1;
   std::vector<double> ratios;
   std::printf("\npairs (ms): ");
@@ -110,3 +104,7 @@ int main(int argc, char** argv) {
   lines.print();
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return vc::bench::run_then_summarise(argc, argv, summary); }

@@ -248,10 +248,8 @@ void compare() {
 
 int main(int argc, char** argv) {
   // The allocator keeps its defaults, as in the application.
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  compare();
-  return 0;
+  return vc::bench::run_then_summarise(argc, argv, [] {
+    compare();
+    return 0;
+  });
 }

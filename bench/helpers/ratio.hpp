@@ -5,6 +5,7 @@
 // figure is a median over the runs of this one process.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
@@ -108,5 +109,15 @@ class RatioLines {
   };
   std::vector<Line> lines_;
 };
+
+// What a benchmark's main does: Google Benchmark's runs as its own main makes them, then
+// the summary that ends with the RATIO lines; the summary's status is the program's.
+inline int run_then_summarise(int argc, char** argv, const std::function<int()>& summary) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return summary();
+}
 
 }  // namespace vc::bench

@@ -49,8 +49,9 @@ Expected<void, FileError> revert_field(Document& document, const FileRecord& fil
 
 // A value we wrote whole that others have added to or changed: ours leaves it, theirs stays.
 Expected<void, FileError> revert_entries(Document& document, const FileRecord& file, const Field& field) {
+  const bool there = get_at_path(document, field.path).has_value();
   if (auto r = revert_our_entries(document, field); !r) return Unexpected(to_file_error(r.error(), file.path));
-  if (!get_at_path(document, field.path)) remove_created_parents(document, field);
+  if (there && !get_at_path(document, field.path)) remove_created_parents(document, field);
   return {};
 }
 

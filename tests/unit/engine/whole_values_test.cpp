@@ -147,6 +147,21 @@ TEST_P(WholeValues, SecondConnectRecordsOnlyTheToolsOwnAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Tools, WholeValues, ::testing::ValuesIn(whole_value_cases()),
                          [](const auto& info) { return std::string(info.param.tool); });
 
+// Someone took one of our members out: the rest of ours goes, and with it the parents
+// we created, so a file we created is gone again.
+TEST(WholeValueParents, WhatWeCreatedGoesWhenNothingOfAnyonesIsLeft) {
+  EngineHome h;
+  const fs::path file = h.at(".config/opencode/opencode.json");
+  ASSERT_EQ(test::problem_text(h.run("oc")), "ok");
+  Json j = Json::parse(read_file(file));
+  j["provider"]["vellumcrest"].erase("npm");
+  write_file(file, j.dump(2));
+  auto kept = restore_tool(h.ctx(), "oc");
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->empty());  // nothing of theirs is left to keep
+  EXPECT_FALSE(fs::exists(file));
+}
+
 // Claude Desktop's library index lists every entry; ours is the one with the service's
 // fixed id, and its settings file is ours too.
 struct Library {

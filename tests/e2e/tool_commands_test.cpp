@@ -43,12 +43,17 @@ std::string big_config_toml() {
   return text + "]\n";
 }
 
-TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
-  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
-  test::FakeService service;
+// The service offers one Claude and one GPT model.
+void offer_two_models(test::FakeService& service) {
   service.route("GET", "/v1/models", [](const FakeRequest&) {
     return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gpt-6.1-sol"}]})");
   });
+}
+
+TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
+  test::FakeService service;
+  offer_two_models(service);
   test::TempDir home;
   const fs::path cc = home / ".claude/settings.json";
   const fs::path cx = home / ".codex/config.toml";
@@ -112,9 +117,7 @@ TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
 TEST(ToolCommandsInTheWindow, ToolsMeanwhileNeverSeesAHalfWrittenFile) {
   ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
   test::FakeService service;
-  service.route("GET", "/v1/models", [](const FakeRequest&) {
-    return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gpt-6.1-sol"}]})");
-  });
+  offer_two_models(service);
   test::TempDir home;
   const fs::path cc = home / ".claude/settings.json";
   const fs::path cx = home / ".codex/config.toml";
@@ -176,9 +179,7 @@ TEST(ToolCommandsInTheWindow, ToolsMeanwhileNeverSeesAHalfWrittenFile) {
 TEST(ToolCommandsInTheWindow, TheUsersOwnEntriesSurviveRestoreAndKeyRemoval) {
   ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
   test::FakeService service;
-  service.route("GET", "/v1/models", [](const FakeRequest&) {
-    return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gpt-6.1-sol"}]})");
-  });
+  offer_two_models(service);
   test::TempDir home;
   const fs::path library = home / "Library/Application Support/Claude-3p/configLibrary";
   const fs::path meta = library / "_meta.json";

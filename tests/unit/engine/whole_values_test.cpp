@@ -93,9 +93,9 @@ class WholeValues : public ::testing::TestWithParam<WholeValueCase> {
   fs::path file() const { return h.at(GetParam().file); }
   void tool_adds_its_own_entry() { write_file(file(), GetParam().add(read_file(file()))); }
 
-  void expect_restored(const std::vector<std::string>& kept) {
+  // The tool's own entry is all that is left of our value, in every file of the home.
+  void expect_restored_file() {
     const auto& c = GetParam();
-    EXPECT_EQ(kept, (std::vector<std::string>{file().string() + " \u2192 " + c.kept}));
     if (c.restored_toml.empty()) {
       EXPECT_EQ(Json::parse(read_file(file())), c.restored);
     } else {
@@ -114,7 +114,8 @@ TEST_P(WholeValues, RestoreTakesOutOurEntriesAndKeepsTheToolsOwn) {
   tool_adds_its_own_entry();
   auto kept = restore_tool(h.ctx(), GetParam().tool);
   ASSERT_TRUE(kept);
-  expect_restored(*kept);
+  EXPECT_EQ(*kept, (std::vector<std::string>{file().string() + " \u2192 " + GetParam().kept}));
+  expect_restored_file();
 }
 
 // The second connect finds the tool's entry inside our value: it is the user's, ours are not.
@@ -135,13 +136,7 @@ TEST_P(WholeValues, SecondConnectRecordsOnlyTheToolsOwnAsBefore) {
   RestoreSummary summary = restore_all_tools(h.ctx());
   EXPECT_TRUE(summary.failed.empty());
   EXPECT_TRUE(summary.kept.empty());
-  const auto& c = GetParam();
-  if (c.restored_toml.empty()) {
-    EXPECT_EQ(Json::parse(read_file(file())), c.restored);
-  } else {
-    EXPECT_EQ(read_file(file()), c.restored_toml);
-  }
-  expect_nothing_of_ours(h.home);
+  expect_restored_file();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, WholeValues, ::testing::ValuesIn(whole_value_cases()),

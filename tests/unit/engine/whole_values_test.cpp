@@ -103,7 +103,6 @@ class WholeValues : public ::testing::TestWithParam<WholeValueCase> {
     }
     expect_nothing_of_ours(h.home);
     EXPECT_FALSE(h.record(c.tool));
-    EXPECT_TRUE(h.backups().empty());
   }
 
   EngineHome h;
@@ -116,6 +115,7 @@ TEST_P(WholeValues, RestoreTakesOutOurEntriesAndKeepsTheToolsOwn) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(*kept, (std::vector<std::string>{file().string() + " \u2192 " + GetParam().kept}));
   expect_restored_file();
+  EXPECT_TRUE(h.backups().empty());
 }
 
 // The second connect finds the tool's entry inside our value: it is the user's, ours are not.

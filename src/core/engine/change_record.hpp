@@ -49,7 +49,8 @@ struct Record {
 std::filesystem::path record_path(const std::filesystem::path& dir, std::string_view tool);
 
 // None when the tool has no record file. A record file that is not exactly a record
-// (see parse_record) gives the kind record; an unreadable one permission or io.
+// of this tool (see parse_tool_record) gives the kind record; an unreadable one
+// permission or io.
 Expected<std::optional<Record>, FileError> load_record(const std::filesystem::path& dir,
                                                        std::string_view tool);
 

@@ -282,4 +282,10 @@ Expected<Record, FileError> parse_record(std::string_view text) {
   return record;
 }
 
+Expected<Record, FileError> parse_tool_record(std::string_view text, std::string_view tool) {
+  auto record = parse_record(text);
+  if (record && record->tool != tool) return Unexpected(FileError::record());
+  return record;
+}
+
 }  // namespace vc

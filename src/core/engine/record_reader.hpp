@@ -20,4 +20,9 @@ inline constexpr int kMaxRecordDepth = 128;
 // `ours` and `ours_entries` may be missing (null). Any failure is the kind record.
 Expected<Record, FileError> parse_record(std::string_view text);
 
+// parse_record of the record file of `tool`. A record naming another tool (a copied or
+// hand-edited file) is the kind record too: read as its own, a restore of this tool
+// would remove the other tool's record and leave its files holding our values.
+Expected<Record, FileError> parse_tool_record(std::string_view text, std::string_view tool);
+
 }  // namespace vc

@@ -100,9 +100,13 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& 
   return std::optional<PlannedWrite>(std::move(*write));
 }
 
-}  // namespace
+struct RestoredFiles {
+  std::optional<Record> record;  // none: the tool had none
+  std::vector<std::string> kept;
+};
 
-Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool) {
+// Puts every file of the record back; the record and the backups are left to the caller.
+Expected<RestoredFiles, FileError> restore_files(const fs::path& dir, std::string_view tool) {
   auto record = load_record(dir, tool);
   if (!record) return Unexpected(record.error());
   // A run killed before its record was written can only have left temporary files
@@ -111,18 +115,35 @@ Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path&
   if (*record)
     for (const auto& file : (*record)->files) written.push_back(file.path);
   remove_stale_temp_files(written);
-  if (!*record) return std::vector<std::string>();
+  if (!*record) return RestoredFiles{};
 
-  std::vector<std::string> kept;
+  RestoredFiles restored{std::move(*record), {}};
   std::vector<PlannedWrite> writes;
-  for (const auto& file : (*record)->files) {
-    auto write = restore_file(file, kept);
+  for (const auto& file : restored.record->files) {
+    auto write = restore_file(file, restored.kept);
     if (!write) return Unexpected(write.error());
     if (*write) writes.push_back(std::move(**write));
   }
-  if (auto written = write_planned_files(writes); !written) return Unexpected(written.error());
-  delete_backups(dir, **record);
-  return kept;
+  if (auto done = write_planned_files(writes); !done) return Unexpected(done.error());
+  return restored;
+}
+
+}  // namespace
+
+Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool) {
+  auto restored = restore_files(dir, tool);
+  if (!restored) return Unexpected(restored.error());
+  if (restored->record) delete_backups(dir, *restored->record);
+  delete_unnamed_backups(dir, tool);
+  return std::move(restored->kept);
+}
+
+Expected<void, FileError> restore_moved_files(const fs::path& dir, std::string_view tool) {
+  auto restored = restore_files(dir, tool);
+  if (!restored) return Unexpected(restored.error());
+  std::error_code ignored;
+  fs::remove(record_path(dir, tool), ignored);
+  return {};
 }
 
 void delete_backups(const fs::path& dir, const Record& record) {

@@ -10,6 +10,7 @@
 #include "core/engine/change_record.hpp"
 #include "core/engine/fingerprint.hpp"
 #include "core/engine/follow_key.hpp"
+#include "core/engine/our_entries.hpp"
 #include "core/engine/path_text.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
@@ -46,12 +47,22 @@ bool has_moved_files(const Record& record, const std::vector<FilePlan>& plans) {
   return false;
 }
 
+// The user's own value of a key we wrote before: for a value whose entries we recorded,
+// what is left of it without ours; for any other value, the first `before` when the
+// key still holds ours or is a follow key. None when the key's value is simply theirs.
+std::optional<Json> carried_before(const Document& document, const Field& old_field) {
+  if (value_matches_ours(document, old_field)) return old_field.before;
+  if (auto theirs = value_without_our_entries(document, old_field)) return theirs;
+  if (is_follow_key(old_field.path)) return old_field.before;
+  return std::nullopt;
+}
+
 // The field of one edit, built on the document as it stands before the edit.
 Field field_for_edit(const Document& document, const ConfigEdit& edit, const Field* old_field) {
   Field field;
   field.path = edit.path;
-  if (old_field && (is_follow_key(edit.path) || value_matches_ours(document, *old_field))) {
-    field.before = old_field->before;
+  if (auto before = old_field ? carried_before(document, *old_field) : std::nullopt) {
+    field.before = std::move(*before);
     field.created_parents = old_field->created_parents;
   } else {
     field.created_parents = key_prefixes(document, edit.path);
@@ -64,7 +75,10 @@ Field field_for_edit(const Document& document, const ConfigEdit& edit, const Fie
     }
     field.before = get_at_path(document, edit.path).value_or(Json(nullptr));
   }
-  if (edit.value) field.ours = fingerprint(*edit.value);
+  if (edit.value) {
+    field.ours = fingerprint(*edit.value);
+    field.ours_entries = entry_fingerprints(*edit.value);
+  }
   return field;
 }
 

@@ -15,8 +15,9 @@ inline constexpr int kMaxRecordDepth = 128;
 
 // One JSON value describing a Record, with only white space around it. Members are
 // matched exactly; unknown members are skipped, a known member given twice fails; an
-// array holding every member's value in order stands for an object. `backup`, `before`
-// and `ours` may be missing (null). Any failure is the kind record.
+// array holding every member's value in order stands for an object (a field's
+// `ours_entries`, the last of its members, may be left out of it). `backup`, `before`,
+// `ours` and `ours_entries` may be missing (null). Any failure is the kind record.
 Expected<Record, FileError> parse_record(std::string_view text);
 
 // parse_record of the record file of `tool`. A record naming another tool (a copied or

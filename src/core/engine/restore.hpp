@@ -17,7 +17,8 @@ namespace vc {
 // any other backup of the tool goes too, so none outlives the record.
 // A file still holding exactly what we wrote gets its backup back (or is deleted when
 // we created it); any other file is reverted key by key, only where the key still holds
-// our value. Returns the kept-change texts (full paths): files in record order, within
+// our value; a value we wrote whole loses only our entries (our_entries.hpp). Whatever
+// else someone set since stays and is reported. Returns the kept-change texts (full paths): files in record order, within
 // a file from the last field to the first. Nothing to restore gives an empty list.
 // Any failure leaves every file, the record and the backups as they were.
 Expected<std::vector<std::string>, FileError> restore_tool_files(const std::filesystem::path& dir,

@@ -179,8 +179,9 @@ TEST_F(RestoreRoad, UsersOtherServiceIsKeptAndReported) {
   EXPECT_EQ(settings_json(), Json::parse(R"({"env":{"ANTHROPIC_MODEL":"claude-old","ANTHROPIC_BASE_URL":"https://other.example"}})"));
 }
 
-// Gemini CLI's model name is a follow key: it goes back with the file's other values of ours.
-TEST_F(RestoreRoad, FollowKeyIsRevertedOnlyWhileAnotherValueIsStillOurs) {
+// Gemini CLI's model name is a follow key. A model the user picked after connecting is
+// their choice, whether or not the file still holds other values of ours.
+TEST_F(RestoreRoad, FollowKeyTheUserChangedIsKeptAndReported) {
   struct Case {
     const char* name;
     bool auth_still_ours;
@@ -190,8 +191,8 @@ TEST_F(RestoreRoad, FollowKeyIsRevertedOnlyWhileAnotherValueIsStillOurs) {
   const fs::path settings = h.at(".gemini/settings.json");
   const std::string shown_model = settings.string() + " \u2192 model.name";
   const std::string shown_auth = settings.string() + " \u2192 security.auth.selectedType";
-  for (const Case& c : {Case{"auth still ours: the user's model goes too", true,
-                             Json::parse(R"({"model":{"name":"gemini-old"}})"), {}},
+  for (const Case& c : {Case{"auth still ours: it goes, the user's model stays", true,
+                             Json::parse(R"({"model":{"name":"gemini-mine"}})"), {shown_model}},
                         Case{"nothing of ours left: both stay, both reported", false,
                              Json::parse(R"({"model":{"name":"gemini-mine"},"security":{"auth":{"selectedType":"oauth-personal"}}})"),
                              {shown_model, shown_auth}}}) {

@@ -4,6 +4,7 @@ export const es: Dictionary = {
   // Start, loading and crash screen
   loading: "Cargando…",
   restartApp: "Reiniciar la aplicación",
+  crashT: "La aplicación tuvo un problema",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Bienvenido a Vellumcrest",
@@ -58,6 +59,7 @@ export const es: Dictionary = {
   noModels: "No hay modelos disponibles para esta clave",
   noModelsB: "Revise el acceso a modelos de la clave en Workspace o cambie la clave.",
   zero: "Su saldo es 0. Recargue para usar los modelos.",
+  belowZero: "Su saldo es {b}. Recargue para usar los modelos.",
   offlineB: "Aún puede restaurar la configuración de las herramientas.",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const es: Dictionary = {
   eNetB: "Compruebe su red o proxy y vuelva a intentarlo.",
   eBusy: "El servicio está ocupado",
   eBusyB: "Inténtelo más tarde. La configuración no se ve afectada.",
+  eOpen: "No se pudo abrir {t}",
+  eOpenB: "Instale o abra {t} y vuelva a intentarlo.",
   eBal: "Saldo insuficiente",
   eBalB: "La configuración se conserva. Recargue y vuelva a probar.",
   eModel: "Este modelo no está disponible",
@@ -190,6 +194,7 @@ export const es: Dictionary = {
   diagUpload: "Subir",
   diagUploading: "Subiendo…",
   diagUploaded: "Subido. Hemos recibido los registros y los revisaremos pronto.",
+  diagCode: "Código de soporte: {c}",
   diagTooLarge: "Los registros de diagnóstico son demasiado grandes para subirlos.",
   diagTooMany: "Demasiadas subidas. Inténtelo de nuevo más tarde.",
   diagNet: "No se pudo conectar para subir los registros. Compruebe su conexión a Internet e inténtelo de nuevo.",

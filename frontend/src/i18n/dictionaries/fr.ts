@@ -4,6 +4,7 @@ export const fr: Dictionary = {
   // Start, loading and crash screen
   loading: "Chargement…",
   restartApp: "Redémarrer l’application",
+  crashT: "L’application a rencontré un problème",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Bienvenue dans Vellumcrest",
@@ -58,6 +59,7 @@ export const fr: Dictionary = {
   noModels: "Aucun modèle n’est disponible pour cette clé",
   noModelsB: "Vérifiez l’accès aux modèles de la clé dans Workspace, ou changez de clé.",
   zero: "Votre solde est de 0. Rechargez-le pour appeler des modèles.",
+  belowZero: "Votre solde est de {b}. Rechargez-le pour appeler des modèles.",
   offlineB: "Vous pouvez toujours restaurer les paramètres des outils.",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const fr: Dictionary = {
   eNetB: "Vérifiez votre réseau ou votre proxy, puis réessayez.",
   eBusy: "Le service est surchargé",
   eBusyB: "Réessayez plus tard. Les paramètres ne sont pas affectés.",
+  eOpen: "Impossible d’ouvrir {t}",
+  eOpenB: "Installez ou ouvrez {t}, puis réessayez.",
   eBal: "Solde insuffisant",
   eBalB: "Les paramètres sont conservés. Rechargez votre solde et testez à nouveau.",
   eModel: "Ce modèle n’est pas disponible",
@@ -190,6 +194,7 @@ export const fr: Dictionary = {
   diagUpload: "Envoyer",
   diagUploading: "Envoi en cours…",
   diagUploaded: "Envoyé. Nous avons reçu les journaux et les examinerons rapidement.",
+  diagCode: "Code d’assistance : {c}",
   diagTooLarge: "Les journaux de diagnostic sont trop volumineux pour être envoyés.",
   diagTooMany: "Trop d’envois. Veuillez réessayer plus tard.",
   diagNet: "Impossible de se connecter pour envoyer les journaux. Vérifiez votre connexion Internet et réessayez.",

@@ -4,6 +4,7 @@ export const ja: Dictionary = {
   // Start, loading and crash screen
   loading: "読み込み中…",
   restartApp: "アプリを再起動",
+  crashT: "アプリで問題が発生しました",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Vellumcrest へようこそ",
@@ -58,6 +59,7 @@ export const ja: Dictionary = {
   noModels: "このキーで使用できるモデルがありません",
   noModelsB: "Workspace でキーのモデルアクセスを確認するか、キーを変更してください。",
   zero: "残高が 0 です。モデルを利用するにはチャージしてください。",
+  belowZero: "残高が {b} です。モデルを利用するにはチャージしてください。",
   offlineB: "ツールの設定の復元は引き続き行えます。",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const ja: Dictionary = {
   eNetB: "ネットワークまたはプロキシを確認してから、再試行してください。",
   eBusy: "サービスが混み合っています",
   eBusyB: "しばらくしてからもう一度お試しください。設定は変更されていません。",
+  eOpen: "{t} を開けませんでした",
+  eOpenB: "{t} をインストールするか起動してから、再試行してください。",
   eBal: "残高が不足しています",
   eBalB: "設定はそのままです。チャージしてから再テストしてください。",
   eModel: "このモデルは利用できません",
@@ -190,6 +194,7 @@ export const ja: Dictionary = {
   diagUpload: "アップロード",
   diagUploading: "アップロード中…",
   diagUploaded: "アップロードしました。ログを受け取りました。早急に確認いたします。",
+  diagCode: "サポートコード：{c}",
   diagTooLarge: "診断ログが大きすぎるため、アップロードできません。",
   diagTooMany: "アップロードの回数が多すぎます。しばらくしてからもう一度お試しください。",
   diagNet: "ログをアップロードするための接続ができませんでした。インターネット接続を確認して、もう一度お試しください。",

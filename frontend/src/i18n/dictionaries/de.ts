@@ -169,7 +169,7 @@ export const de: Dictionary = {
   keyNote: "Vellumcrest aktualisiert die Einstellungen dieses Tools und speichert dort Ihren API-Schlüssel. Sie können die ursprünglichen Einstellungen jederzeit wiederherstellen.",
   restoreT: "Einstellungen von {t} wiederherstellen?",
   restoreB: "Die Einstellungen von vor dem Verbinden werden wiederhergestellt. Alles, was Sie seitdem geändert haben, bleibt erhalten.",
-  keptT: "Wiederhergestellt. {n} Ihrer Änderungen beibehalten",
+  keptT: "Wiederhergestellt. Beibehaltene Änderungen: {n}",
   allT: "Einstellungen aller Tools wiederherstellen?",
   discT: "Schlüssel entfernen und alle Tools wiederherstellen?",
   discB: "Dadurch werden alle verbundenen Tools wiederhergestellt und der Schlüssel von diesem Computer entfernt. Der Schlüssel in Workspace ist nicht betroffen.",

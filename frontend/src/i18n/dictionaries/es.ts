@@ -38,7 +38,7 @@ export const es: Dictionary = {
 
   // Home screen
   tools: "Sus herramientas",
-  summary: "{n} conectadas · reinicie una herramienta para aplicar los cambios",
+  summary: "Conectadas: {n} · reinicie una herramienta para aplicar los cambios",
   rescan: "Buscar de nuevo",
   gOn: "Conectadas",
   gReady: "Listas para conectar",
@@ -148,7 +148,7 @@ export const es: Dictionary = {
 
   // Update banner and update check
   upd: "La versión {v} está disponible",
-  updRequired: "Esta versión ya no es compatible. Actualícela.",
+  updRequired: "Esta versión ya no es compatible. Actualice la aplicación.",
   updInstallFail: "No se pudo instalar la actualización",
   updFail: "No se pudieron buscar actualizaciones",
   updStarting: "Preparando la actualización…",
@@ -169,7 +169,7 @@ export const es: Dictionary = {
   keyNote: "Vellumcrest actualizará la configuración de esta herramienta y guardará allí su clave de API. Puede restaurar la configuración original en cualquier momento.",
   restoreT: "¿Restaurar la configuración de {t}?",
   restoreB: "Se restaurará la configuración anterior a la conexión. Lo que haya cambiado desde entonces se mantiene.",
-  keptT: "Restaurado. Se conservaron {n} de sus cambios",
+  keptT: "Restaurado. Cambios conservados: {n}",
   allT: "¿Restaurar la configuración de todas las herramientas?",
   discT: "¿Quitar la clave y restaurar todas las herramientas?",
   discB: "Se restaurarán todas las herramientas conectadas y se quitará la clave de este equipo. La clave en Workspace no se ve afectada.",

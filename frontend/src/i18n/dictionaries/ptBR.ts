@@ -38,7 +38,7 @@ export const ptBR: Dictionary = {
 
   // Home screen
   tools: "Suas ferramentas",
-  summary: "{n} conectadas · reinicie uma ferramenta para aplicar as alterações",
+  summary: "Conectadas: {n} · reinicie uma ferramenta para aplicar as alterações",
   rescan: "Procurar novamente",
   gOn: "Conectadas",
   gReady: "Prontas para conectar",
@@ -142,7 +142,7 @@ export const ptBR: Dictionary = {
   diagB: "Envie os registros do app ao suporte. Nenhuma chave, configuração ou conversa é incluída.",
   gAbout: "Sobre",
   version: "Versão",
-  upToDate: "Atualizado",
+  upToDate: "Atualizada",
   check: "Verificar atualizações",
   discLong: "Remover a chave de API deste computador",
 
@@ -169,7 +169,7 @@ export const ptBR: Dictionary = {
   keyNote: "O Vellumcrest atualizará as configurações desta ferramenta e salvará sua chave de API nelas. Você pode restaurar as configurações originais a qualquer momento.",
   restoreT: "Restaurar as configurações de {t}?",
   restoreB: "As configurações de antes da conexão serão restauradas. Tudo o que você alterou desde então será mantido.",
-  keptT: "Restaurado. {n} das suas alterações foram mantidas",
+  keptT: "Restaurado. Alterações mantidas: {n}",
   allT: "Restaurar as configurações de todas as ferramentas?",
   discT: "Remover a chave e restaurar todas as ferramentas?",
   discB: "Isso restaura todas as ferramentas conectadas e remove a chave deste computador. A chave no Workspace não é afetada.",

@@ -147,7 +147,7 @@ export const zhHK: Dictionary = {
   discLong: "從此電腦移除 API 密鑰",
 
   // Update banner and update check
-  upd: "已有版本 {v}",
+  upd: "有新版本 {v}",
   updRequired: "此版本已不再受支援，請更新。",
   updInstallFail: "無法安裝更新",
   updFail: "無法檢查更新",

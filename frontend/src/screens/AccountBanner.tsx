@@ -6,15 +6,15 @@ import { Icon } from "../components/Icon";
 import { formatBalance } from "../lib/balance";
 import { API_FAIL_MESSAGES } from "../lib/problems";
 import type { ApiFail } from "../lib/types";
-import { KeyFailuresBanner } from "./KeyFailuresBanner";
+import { KeyFailuresBanner, keyFailuresShown } from "./KeyFailuresBanner";
 
 // The one account-wide message of the home screen: the first case that applies.
 export function AccountBanner() {
   const app = useApp();
   const diagnostics = useDiagnosticsButton();
-  const { t, failures, modelsError } = app;
+  const { t, modelsError } = app;
 
-  if (failures.length > 0) return <KeyFailuresBanner />;
+  if (keyFailuresShown(app)) return <KeyFailuresBanner />;
   if (app.keyUnusable && modelsError) {
     const body = modelsError === "bad" ? t("eAuthB") : t(API_FAIL_MESSAGES[modelsError as ApiFail]);
     return (

@@ -67,6 +67,11 @@ describe.each(SCREENS)("the tools that kept the old key, on the %s screen", (_na
     );
   });
 
+  it("leaves the failures of a restore all or key removal to their own dialog", () => {
+    const { container } = renderView(view, { ...base, dialog: "removeFail", failures: [{ tool: "oc", problem: file("io") }] });
+    expect(container.textContent).not.toContain("to the new key");
+  });
+
   it("is dismissed with Got it and retried with Retry", async () => {
     const user = userEvent.setup({ delay: null });
     const { ops, update } = renderView(view, { ...base, failures: [{ tool: "oc", problem: file("io") }] });

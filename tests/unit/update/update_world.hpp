@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,17 @@ inline const MinisignKeys& stranger_keys() {
 
 inline const std::string kExecutableName = "vellumcrest-desktop";
 
+// The install manifest a release writes: every file of the folder, sorted, itself included.
+inline void write_install_manifest(const fs::path& top) {
+  std::vector<std::string> files = {".vellumcrest-install"};
+  for (const auto& e : fs::recursive_directory_iterator(top))
+    if (fs::is_regular_file(e.symlink_status())) files.push_back(fs::relative(e.path(), top).string());
+  std::sort(files.begin(), files.end());
+  std::string text;
+  for (const auto& f : files) text += f + "\n";
+  write_file(top / ".vellumcrest-install", text);
+}
+
 struct ReleaseOptions {
   std::string top = "vellumcrest-desktop-1.2.0";
   std::optional<std::string> signed_version;  // the trusted comment's; none: the release's
@@ -49,6 +61,7 @@ struct ReleaseOptions {
   bool legacy = false;
   const MinisignKeys* keys = nullptr;         // none: the release keys
   bool with_executable = true;
+  bool with_manifest = true;
   std::size_t padding = 0;                    // bytes of a random file, to make the archive larger
   std::function<void(const fs::path&)> extra;  // adds to the top-level folder before packing
   std::vector<std::string> tar_args;          // e.g. -P and --transform for entries a release never holds
@@ -93,6 +106,7 @@ class UpdateWorld : public testing::Test {
     write_file(executable(), "#!/bin/sh\necho 1.1.0\n");
     ::chmod(executable().c_str(), 0755);
     write_file(installed_dir() / "resources/page.dat", "old page");
+    write_install_manifest(installed_dir());
 
     HttpClientSettings s;
     s.user_agent = "VellumcrestDesktop/1.1.0";
@@ -134,6 +148,7 @@ class UpdateWorld : public testing::Test {
       write_file(top / "resources/padding.bin", noise);
     }
     if (o.extra) o.extra(top);
+    if (o.with_manifest) write_install_manifest(top);
     const fs::path archive = stage / ("vellumcrest-desktop_" + version + "_linux-x86_64.tar.gz");
     make_tar_gz(stage, o.top, archive, o.tar_args);
     Release r;

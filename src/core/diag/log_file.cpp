@@ -50,9 +50,9 @@ Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view
   if (fd < 0) return Unexpected(last_error());
   // A link put in its place after the look-up: this line is lost, the next one replaces it.
   struct stat opened {};
-  const bool readable = ::fstat(fd, &opened) == 0;
-  if (!readable || is_link(opened)) {
-    const std::error_code err = readable ? std::make_error_code(std::errc::too_many_links) : last_error();
+  const bool looked_up = ::fstat(fd, &opened) == 0;
+  if (!looked_up || is_link(opened)) {
+    const std::error_code err = looked_up ? std::make_error_code(std::errc::too_many_links) : last_error();
     ::close(fd);
     return Unexpected(err);
   }

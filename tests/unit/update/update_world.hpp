@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -42,17 +41,6 @@ inline const MinisignKeys& stranger_keys() {
 }
 
 inline const std::string kExecutableName = "vellumcrest-desktop";
-
-// The install manifest a release writes: every file of the folder, sorted, itself included.
-inline void write_install_manifest(const fs::path& top) {
-  std::vector<std::string> files = {".vellumcrest-install"};
-  for (const auto& e : fs::recursive_directory_iterator(top))
-    if (fs::is_regular_file(e.symlink_status())) files.push_back(fs::relative(e.path(), top).string());
-  std::sort(files.begin(), files.end());
-  std::string text;
-  for (const auto& f : files) text += f + "\n";
-  write_file(top / ".vellumcrest-install", text);
-}
 
 struct ReleaseOptions {
   std::string top = "vellumcrest-desktop-1.2.0";

@@ -321,12 +321,14 @@ TEST_F(UpdateInTheWindow, AFolderThatIsNoInstallationKeepsEveryFile) {
   EXPECT_EQ(log_lines_of("update_failed"), std::vector<std::string>{"ERROR update_failed stage=install result=install"});
 }
 
-// The application killed at each moment of an install, on a file system with an atomic
-// exchange of two folders and on one without. Whatever the kill left, the next start of
-// the executable at the installed path removes every hidden sibling and runs the version
-// the swap had reached. Only where the exchange is missing can a kill fall between the two
-// renames; then the installed name is missing and the whole new version waits beside it,
-// where moving it back by hand (what the README says) gives a start like any other.
+// The application killed at each moment of an install that leaves another state on
+// disk: while unpacking, after the exchange, and, where the file system has no exchange
+// (forced through the fault library), between and after the two renames. Whatever the
+// kill left, the next start of the executable at the installed path removes every hidden
+// sibling and runs the version the swap had reached. Only without the exchange can a kill
+// fall between the two renames; then the installed name is missing and the whole new
+// version waits beside it, where moving it back by hand (what the README says) gives a
+// start like any other.
 TEST_F(UpdateInTheWindow, AKilledInstallLeavesNothingAfterTheNextStart) {
   struct Case {
     const char* moment;
@@ -335,8 +337,10 @@ TEST_F(UpdateInTheWindow, AKilledInstallLeavesNothingAfterTheNextStart) {
     std::size_t siblings;   // hidden folders beside it after the kill
   };
   const Case cases[] = {
-      {"unpacking", false, false, 1},  {"before-swap", false, false, 1}, {"after-exchange", false, true, 1},
-      {"moved-in", true, true, 1},     {"moved-aside", true, false, 2},
+      {"unpacking", false, false, 1},
+      {"after-exchange", false, true, 1},
+      {"moved-in", true, true, 1},
+      {"moved-aside", true, false, 2},
   };
   offer_release();
   for (const auto& c : cases) {

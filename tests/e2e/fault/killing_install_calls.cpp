@@ -4,10 +4,9 @@
 //   VC_INSTALL_WATCH        the folder holding the installed folder; only calls on paths
 //                           under it count
 //   VC_INSTALL_KILL         the moment: "unpacking" (the first file of the new version has
-//                           been created), "before-swap" (the new version is complete),
-//                           "after-exchange", "moved-aside" (the installed folder has been
-//                           renamed aside: its name is missing), "moved-in" (the new folder
-//                           has taken its name)
+//                           been created), "after-exchange", "moved-aside" (the installed
+//                           folder has been renamed aside: its name is missing), "moved-in"
+//                           (the new folder has taken its name)
 //   VC_INSTALL_NO_EXCHANGE  set: renameat2(RENAME_EXCHANGE) fails with EINVAL, as on
 //                           ecryptfs, NFS, CIFS and many FUSE mounts
 #include <dlfcn.h>
@@ -82,12 +81,9 @@ int openat(int dir, const char* path, int flags, ...) {
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
   static auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   const bool exchange = (flags & RENAME_EXCHANGE) != 0 && under_watch(to);
-  if (exchange) {
-    moment("before-swap");
-    if (env("VC_INSTALL_NO_EXCHANGE")) {
-      errno = EINVAL;
-      return -1;
-    }
+  if (exchange && env("VC_INSTALL_NO_EXCHANGE")) {
+    errno = EINVAL;
+    return -1;
   }
   const int r = real(from_dir, from, to_dir, to, flags);
   if (exchange && r == 0) moment("after-exchange");

@@ -148,7 +148,7 @@ ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const fs:
     unconnected_checks(env, tool, rules, inspection);
     return inspection;
   }
-  auto record = parse_record(*record_file.bytes);
+  auto record = parse_tool_record(*record_file.bytes, tool);
   if (!record) {
     inspection.flag = ToolFlag::record;
     return inspection;

@@ -473,6 +473,12 @@ TEST(InspectTool, DamagedRecords) {
       {"not JSON", "cx", record_text("{broken"), damaged},
       {"empty", "cx", record_text(""), damaged},
       {"JSON but not a record", "cx", record_text(R"({"tool":"cx"})"), damaged},
+      {"another tool's record", "cx",
+       [](StatusHome& h) {
+         h.connect("cc", "claude-sonnet-5-5");
+         test::write_file(h.data / "records" / "cx.json", test::read_file(h.data / "records" / "cc.json"));
+       },
+       damaged},
       {"a folder", "cx",
        [](StatusHome& h) { fs::create_directories(h.data / "records" / "cx.json"); }, damaged},
       {"a FIFO", "cx",

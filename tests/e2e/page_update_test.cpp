@@ -28,6 +28,7 @@ class PageUpdate : public ::testing::Test {
     fs::create_directories(installed_dir());
     fs::copy_file(app_binary(), executable());
     fs::permissions(executable(), fs::perms(0755));
+    test::write_install_manifest(installed_dir());
     write_tool_home(home_.path());
     route_service(server_);
   }
@@ -43,6 +44,7 @@ class PageUpdate : public ::testing::Test {
     fs::create_directories(top);
     fs::copy_file(app_binary(), top / "vellumcrest-desktop-test", fs::copy_options::overwrite_existing);
     fs::permissions(top / "vellumcrest-desktop-test", fs::perms(0755));
+    test::write_install_manifest(top);
     const fs::path archive = dir_ / "stage" / ("vellumcrest-desktop_" + version + "_linux-x86_64.tar.gz");
     test::make_tar_gz(top.parent_path(), top.filename(), archive);
     const std::string signature =

@@ -1,14 +1,17 @@
-// The application in its real window: page, bridge, security policy, boot, hand-over
-// and restart.
+// The application in its real window: page, bridge, security policy, boot, hand-over,
+// restart and quitting.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <memory>
 #include <thread>
 
 #include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
 #include "e2e/service_requests.hpp"
 #include "e2e/test_keyring.hpp"
+#include "e2e/x_windows.hpp"
 #include "support/fake_service.hpp"
 
 namespace vc::e2e {
@@ -230,6 +233,78 @@ TEST_F(ShellTest, RestartBringsUpANewProcess) {
   EXPECT_TRUE(new_owner);
   EXPECT_EQ(startups(), 2u);
   if (auto pid = bus_name_pid(instance)) ::kill(*pid, SIGTERM);
+}
+
+TEST_F(ShellTest, ClosingTheWindowWhileSixteenBodiesWaitOnTheServiceEndsNormally) {
+  // The service takes every request and never answers: each body below is still waiting
+  // for it when the window closes.
+  service_.set_handler([](const test::FakeRequest&) {
+    FakeResponse r;
+    r.hang = true;
+    return r;
+  });
+  ASSERT_TRUE(secret_write(kTestKeyringItem, "vc-" + std::string(40, 'q')));
+
+  // Started here rather than by the driver, so that its exit status can be read.
+  const std::string inspector = "127.0.0.1:" + std::to_string(free_port());
+  auto e = env();
+  e["WEBKIT_INSPECTOR_SERVER"] = inspector;
+  TempDir out;
+  const pid_t pid = start_process({app_binary()}, e, out / "out", out / "err");
+  ASSERT_GT(pid, 0);
+  std::optional<int> status;
+  struct EndOnFailure {
+    pid_t pid;
+    const std::optional<int>& ended;
+    ~EndOnFailure() {
+      if (ended) return;
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } end_on_failure{pid, status};
+
+  std::unique_ptr<AppUnderTest> app;
+  for (int attempt = 0; attempt < 100 && !app; ++attempt) {
+    try {
+      app = std::make_unique<AppUnderTest>(e, AttachTo{inspector});
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+  ASSERT_TRUE(app) << "no driver could attach to the application";
+  app->wait_for_page();
+
+  // Connection tests in four request forms, four of each, all in flight at once.
+  const Json tools = {{"cc", "claude-sonnet-4-5"}, {"cx", "gpt-5"}, {"gm", "gemini-2.5-pro"}, {"oc", "deepseek-chat"}};
+  app->execute(
+      "for (const [tool, model] of Object.entries(arguments[0]))"
+      "  for (let i = 0; i < 4; ++i) window.__VC_IPC__.invoke('test', {tool, model}).catch(() => {});"
+      "return null;",
+      Json::array({tools}));
+  auto waiting_tests = [&] {
+    size_t n = 0;
+    for (const auto& r : service_.requests()) n += r.method == "POST" && r.target.starts_with("/v1") ? 1 : 0;
+    return n;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waiting_tests() < 16 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(waiting_tests(), 16u);
+
+  // The user closes the window, as a window manager passes it on.
+  ASSERT_EQ(close_windows(pid), 1);
+  status = wait_for_exit(pid, std::chrono::seconds(60));
+  ASSERT_TRUE(status) << "the application kept running after its window closed";
+  EXPECT_EQ(*status, 0) << test::read_file(out / "err");
+
+  // Nothing for the next start to report, and the log ends with a whole line. A sanitizer
+  // report of the application fails this program at its end.
+  const auto data = home_ / "Library/Application Support/Vellumcrest Desktop";
+  EXPECT_FALSE(std::filesystem::exists(data / "panic-marker"));
+  const std::string log = test::read_file(data / "logs/desktop.log");
+  EXPECT_EQ(log.find(" ERROR panic "), std::string::npos) << log;
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
 }
 
 TEST_F(ShellTest, AShellThatCannotStartWritesOneLineAndExitsOne) {

@@ -1,8 +1,10 @@
 // One connect of Claude Code whose settings file is 100 KiB, against the bare cost of
 // the same three atomic writes (the backup, the record and the file: each a temporary
 // file, write, fsync, rename) in the same folders and run. Each iteration starts from
-// the user's file as it was and no record; that reset is not timed. Wall-clock time: the
-// flushes are waiting, not computing. Set VC_BENCH_DIR to measure another disk.
+// the user's file as it was, no record and no backup, with the records and backups
+// folders present for both sides; that reset is not timed. Wall-clock time (the flushes
+// are waiting, not computing) and the process's processor time; goal: at most 1.5x
+// the bare writes in both. Set VC_BENCH_DIR to measure another disk.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "core/engine/change_record.hpp"
 #include "core/engine/config_engine.hpp"
 #include "core/tools/tool_catalogue.hpp"
+#include "helpers/ratio.hpp"
 
 namespace {
 
@@ -66,11 +69,14 @@ struct Home {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  // The user's file as it was, no record, no backup.
+  // The user's file as it was, no record, no backup; the folders that hold them stay,
+  // so neither side pays for creating them.
   void reset(const std::string& original) {
-    std::error_code ec;
-    fs::remove_all(ctx.data_dir / "records", ec);
-    fs::remove_all(ctx.data_dir / "backups", ec);
+    for (const char* folder : {"records", "backups"}) {
+      const fs::path dir = ctx.data_dir / folder;
+      fs::create_directories(dir);
+      for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+    }
     write_plain(settings, original);
   }
 
@@ -97,31 +103,39 @@ void BM_Connect100KiB(benchmark::State& state) {
   }
 }
 
+// The three writes a connect makes, with the very bytes it writes (learnt from one run).
+struct BareWrites {
+  explicit BareWrites(Home& home, const std::string& original) : home(home), original(original) {
+    home.reset(original);
+    if (!vc::run_tool_operation(home.ctx, kConnect)) std::abort();
+    written = read_all(home.settings);
+    record = read_all(record_file());
+  }
+  bool run() const {
+    return atomic_write(home.ctx.data_dir / "backups/cc-0-bench", original) && atomic_write(record_file(), record) &&
+           atomic_write(home.settings, written);
+  }
+  fs::path record_file() const { return vc::record_path(home.ctx.data_dir, "cc"); }
+  static std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Home& home;
+  const std::string& original;
+  std::string written;
+  std::string record;
+};
+
 void BM_BareAtomicWrites100KiB(benchmark::State& state) {
   Home home;
   const std::string original = users_settings();
-  // The same bytes as a connect writes: learnt from one run.
-  home.reset(original);
-  if (!vc::run_tool_operation(home.ctx, kConnect)) std::abort();
-  std::string written;
-  {
-    std::ifstream in(home.settings, std::ios::binary);
-    written.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string record;
-  {
-    std::ifstream in(vc::record_path(home.ctx.data_dir, "cc"), std::ios::binary);
-    record.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  const fs::path backup = home.ctx.data_dir / "backups/cc-0-bench";
-  const fs::path record_file = vc::record_path(home.ctx.data_dir, "cc");
+  const BareWrites bare(home, original);
   for (auto _ : state) {
     state.PauseTiming();
     home.reset(original);
-    fs::create_directories(backup.parent_path());
-    fs::create_directories(record_file.parent_path());
     state.ResumeTiming();
-    if (!atomic_write(backup, original) || !atomic_write(record_file, record) || !atomic_write(home.settings, written)) {
+    if (!bare.run()) {
       state.SkipWithError("bare write failed");
       break;
     }
@@ -131,6 +145,34 @@ void BM_BareAtomicWrites100KiB(benchmark::State& state) {
 BENCHMARK(BM_BareAtomicWrites100KiB)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Connect100KiB)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// Connects and bare writes in turns, each after the same untimed reset.
+void summary() {
+  Home home;
+  const std::string original = users_settings();
+  const BareWrites bare(home, original);
+  const vc::bench::Pairs pairs = vc::bench::alternate(
+      41,
+      [&] {
+        if (!vc::run_tool_operation(home.ctx, kConnect)) std::abort();
+      },
+      [&] {
+        if (!bare.run()) std::abort();
+      },
+      [&] { home.reset(original); });
+  std::printf("\nmedians of 41 pairs, ms: connect %.2f wall, %.2f processor; bare writes %.2f wall, %.2f processor\n",
+              pairs.median_ours(), pairs.median_ours(true), pairs.median_reference(), pairs.median_reference(true));
+  std::printf("ratio over pairs: wall %.2fx, processor %.2fx (the RATIO line takes the larger)\n", pairs.ratio(),
+              pairs.ratio(true));
+  vc::bench::RatioLines lines;
+  lines.add("connect_vs_bare_writes", std::max(pairs.ratio(), pairs.ratio(true)), 1.5);
+  lines.print();
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vc::bench::run_then_summarise(argc, argv, [] {
+    summary();
+    return 0;
+  });
+}

@@ -7,7 +7,8 @@
 //   bench_jsonc --summary_only        the summary alone
 //   bench_jsonc --files=DIR           writes the files to DIR and keeps them there
 // The peer needs `npm ci` in bench/peers/jsonc once; without node or its packages the
-// summary says so and shows our figures alone.
+// summary says so and shows our figures alone. The allocator keeps its defaults, as in
+// the application: freed blocks go back to the system and later runs fault them in again.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/ratio.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 // Heap accounting: every operator new and delete of the process passes here, so the peak
@@ -273,6 +275,7 @@ void print_summary(const std::filesystem::path& dir) {
               "heap/doc", "heap/op", "peer", "peer edit", "speed-up");
   const std::vector<Timing> timings = time_all_ms();
   std::vector<double> best_ms;
+  double worst_edit_ratio = -1;
   for (std::size_t k = 0; k < cases().size(); ++k) {
     const Case& c = cases()[k];
     const double ms = timings[k].median;
@@ -289,6 +292,7 @@ void print_summary(const std::filesystem::path& dir) {
                 ms, mbps, c.first_run_ms, h.document, h.operation, peer_full, peer_edit);
     if (peer_full > 0) {
       std::printf(" %5.1fx / %.1fx", peer_full / ms, peer_edit / ms);
+      worst_edit_ratio = std::max(worst_edit_ratio, ms / peer_edit);
     }
     std::printf("\n");
   }
@@ -306,6 +310,12 @@ void print_summary(const std::filesystem::path& dir) {
                 "      parseTree+modify+applyEdits and against modify+applyEdits alone.\n");
   }
   std::printf("files: %s\n", dir.string().c_str());
+  // Ours against the peer's warm edit alone, at the size where we fare worst.
+  if (worst_edit_ratio > 0) {
+    vc::bench::RatioLines lines;
+    lines.add("jsonc_edit_vs_peer_warm", worst_edit_ratio, 0.1);
+    lines.print();
+  }
 }
 
 }  // namespace
@@ -334,12 +344,6 @@ int main(int argc, char** argv) {
     parse_set_render(c);
     c.first_run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
-  // From here on freed blocks stay in the process, as the peer's garbage-collected heap
-  // keeps its pages; glibc would otherwise hand blocks of megabytes back to the kernel
-  // after each run, and on a virtual machine every page fault after that costs tens of
-  // microseconds, which would swamp what is measured.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   if (!summary_only) {
     for (const Case& c : cases()) {
       benchmark::RegisterBenchmark(("parse_set_render/" + c.name).c_str(), bm_parse_set_render, &c)

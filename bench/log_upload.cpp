@@ -2,7 +2,9 @@
 // are read from size - 1 MiB, so the cost must not grow with the files. The 1 GiB files
 // are sparse (a hole, then real log lines in their last 2 MiB). Counters: the heap's
 // peak above its level before each body (`heap_peak_bytes`) and the process's peak
-// resident memory above its resident memory before the run (`rss_peak_bytes`).
+// resident memory above its resident memory before the run (`rss_peak_bytes`). Then
+// bodies from the 1 GiB and the 2 MiB files in turns: goal, the 1 GiB body costs at
+// most 1.2x the 2 MiB one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -17,6 +19,7 @@
 
 #include "core/api/log_tail.hpp"
 #include "core/api/log_upload.hpp"
+#include "helpers/ratio.hpp"
 
 namespace {
 
@@ -84,9 +87,17 @@ class LogFolder {
   fs::path path_;
 };
 
+// The body the upload sends, built from the folder's log files.
+std::size_t build_body(const fs::path& folder) {
+  auto bytes = vc::read_log_tails(folder);
+  if (!bytes) std::abort();
+  const std::string body = vc::upload_body(vc::Uuid{}, vc::upload_log_text(std::move(*bytes))).dump();
+  benchmark::DoNotOptimize(body.data());
+  return body.size();
+}
+
 void BM_UploadBody(benchmark::State& state) {
   const LogFolder folder(static_cast<std::uint64_t>(state.range(0)));
-  const vc::Uuid id{};
   std::ofstream("/proc/self/clear_refs") << "5";  // resets the resident peak
   const long long rss_before = status_kib("VmRSS:");
   long long heap_peak = 0;
@@ -94,14 +105,7 @@ void BM_UploadBody(benchmark::State& state) {
   for (auto _ : state) {
     const long long base = g_heap.load();
     g_peak.store(base);
-    auto bytes = vc::read_log_tails(folder.path());
-    if (!bytes) {
-      state.SkipWithError("the log files could not be read");
-      break;
-    }
-    std::string body = vc::upload_body(id, vc::upload_log_text(std::move(*bytes))).dump();
-    body_bytes = body.size();
-    benchmark::DoNotOptimize(body.data());
+    body_bytes = build_body(folder.path());
     heap_peak = std::max(heap_peak, g_peak.load() - base);
   }
   state.counters["heap_peak_bytes"] = static_cast<double>(heap_peak);
@@ -110,6 +114,18 @@ void BM_UploadBody(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UploadBody)->Arg(2 << 20)->Arg(1 << 30)->Unit(benchmark::kMillisecond);
+
+void summary() {
+  const LogFolder huge(1u << 30);
+  const LogFolder small(2u << 20);
+  const vc::bench::Pairs pairs =
+      vc::bench::alternate(31, [&] { build_body(huge.path()); }, [&] { build_body(small.path()); });
+  std::printf("\nmedians of 31 pairs: body from 1 GiB files %.2f ms, from 2 MiB files %.2f ms; ratio %.2fx\n",
+              pairs.median_ours(), pairs.median_reference(), pairs.ratio());
+  vc::bench::RatioLines lines;
+  lines.add("upload_1gib_vs_2mib", pairs.ratio(), 1.2);
+  lines.print();
+}
 
 }  // namespace
 
@@ -125,4 +141,9 @@ void operator delete(void* p) noexcept {
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vc::bench::run_then_summarise(argc, argv, [] {
+    summary();
+    return 0;
+  });
+}

@@ -1,7 +1,8 @@
 // TOML editor speed and memory on generated Codex-style config.toml files of 10 KB,
 // 100 KB, 1 MB and 5 MB: parse + one deep set + render, against peers run as black
 // boxes on the same files (bench/peers/toml: toml-patch under node after `npm ci`
-// there, tomlkit under /usr/bin/python3; VC_BENCH_PEERS names another peers folder):
+// there, tomlkit under /usr/bin/python3; VC_BENCH_PEERS names another peers folder).
+// The allocator keeps its defaults, as in the application:
 //   cmake --preset bench && ninja -C build-bench bench_toml && build-bench/bench/bench_toml
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/ratio.hpp"
 #include "platform/toml/toml.hpp"
 
 // ---- heap accounting: every allocation of the process, for the peak of a parse
@@ -179,10 +181,11 @@ void compare() {
   const fs::path dir = fs::temp_directory_path() / "vc-bench-toml";
   fs::create_directories(dir);
 
-  std::printf("\nparse + one deep set + render, median ms (warm heap; cold: fresh pages every round)\n");
+  std::printf("\nparse + one deep set + render, median ms (cold: the heap handed back to the system before every round)\n");
   std::printf("%-6s %10s %9s %9s %9s %9s %11s %11s %10s %10s %8s\n", "size", "bytes", "ours", "MB/s", "cold",
               "MB/s", "toml-patch", "tomlkit", "x faster", "peak heap", "kept");
   double ours_100k = 0, ours_1m = 0;
+  double worst_ratio = -1;  // ours / the faster peer, at the size where we fare worst
   for (const Size& s : kSizes) {
     const std::string& text = config(s.bytes);
     const double ours = median_ms(text, s.bytes > 2'000'000 ? 7 : 21, false);
@@ -200,7 +203,10 @@ void compare() {
       kit = run_peer("/usr/bin/python3 '" + (peers / "tomlkit_peer.py").string() + "'" + args + "3" + path);
     double faster = -1;
     const double best = patch > 0 && kit > 0 ? std::min(patch, kit) : std::max(patch, kit);
-    if (best > 0) faster = best / ours;
+    if (best > 0) {
+      faster = best / ours;
+      worst_ratio = std::max(worst_ratio, ours / best);
+    }
     const auto [peak, kept] = parse_heap(text);
     auto cell = [](double v) {
       char b[32];
@@ -231,20 +237,19 @@ void compare() {
   std::printf("fresh memory on this machine: %.2f ms per MB touched\n", fresh[fresh.size() / 2]);
   if (!have_patch) std::printf("toml-patch: not installed (npm ci in %s)\n", peers.c_str());
   if (!have_tomlkit) std::printf("tomlkit: not installed (apt-get install python3-tomlkit)\n");
+  if (worst_ratio > 0) {
+    vc::bench::RatioLines lines;
+    lines.add("toml_edit_vs_peer", worst_ratio, 0.01);
+    lines.print();
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep freed memory in the process between rounds, as node and python keep theirs:
-  // repeated rounds then measure the editor, not the cost of this machine's page
-  // faults. The cold column puts that cost back.
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  compare();
-  return 0;
+  // The allocator keeps its defaults, as in the application.
+  return vc::bench::run_then_summarise(argc, argv, [] {
+    compare();
+    return 0;
+  });
 }

@@ -1,12 +1,19 @@
 // The command tools on a home where all ten tools are installed and the seven writable
-// ones connected, with configuration files of about 10 KB and 100 KB, against the bare
-// cost of stat-ing and reading the same files (every configuration file and every change
-// record) in the same run. Goal: at most 3x the bare cost. A refresh that finds every
-// file as the last one did reuses its statuses (the status memo); the unmemoised runs
-// show what a refresh after a change of every file costs.
+// ones connected, with configuration files of about 10 KB and 100 KB (17 files read: ten
+// configuration files and seven change records), measured two ways in the same run:
+//
+// - a refresh that finds every file as the last one did (the status memo answers),
+//   against the bare cost of stat-ing and reading the same files. Goal: at most 3x.
+// - a refresh after every file changed, through the same command and memo as the
+//   application runs it, against the floor of reading the same files and parsing them
+//   with fast standard parsers: RapidJSON (comments and trailing commas allowed) for
+//   the JSON files and the records, toml++ for the TOML files, the env file split into
+//   its lines. Goal: at most 1.5x.
 //
 //   bench_tools                  Google Benchmark runs, then the summary
 //   bench_tools --summary_only   the summary alone
+// The floor's parsers come from Debian's rapidjson-dev and libtomlplusplus-dev
+// (scripts/setup.sh --test installs them).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +40,11 @@
 #include "lib/model_cache.hpp"
 #include "lib/tool_env.hpp"
 #include "unit/status/recorded_connect.hpp"
+
+#include <rapidjson/document.h>
+#include <toml++/toml.h>
+
+#include "helpers/ratio.hpp"
 
 namespace {
 
@@ -87,6 +99,9 @@ struct BenchHome {
   fs::path root;
   std::shared_ptr<vc::App> app = std::make_shared<vc::App>();
   std::vector<fs::path> read_files;  // what the command reads, for the bare cost
+  std::vector<vc::ConfigFormat> formats;  // of each read file; records are JSON
+  std::vector<std::string> as_written;    // each read file as the connects left it
+  bool changed = false;
 
   explicit BenchHome(std::size_t size) {
     std::string tmpl = (fs::temp_directory_path() / "vc-bench-tools-XXXXXX").string();
@@ -134,9 +149,22 @@ struct BenchHome {
         std::fprintf(stderr, "connect of %s failed\n", code.c_str());
         std::abort();
       }
-      for (const auto& f : files_of(code.c_str())) read_files.push_back(f.path);
+      for (const auto& f : files_of(code.c_str())) {
+        read_files.push_back(f.path);
+        formats.push_back(f.format);
+      }
       read_files.push_back(vc::record_path(a.data_dir, code));
+      formats.push_back(vc::ConfigFormat::json);
     }
+    for (const auto& f : read_files) as_written.push_back(vc::read_whole_file(f).value());
+  }
+
+  // Every file the refresh reads gets other bytes that mean the same (a line break more
+  // at the end, or not), so the memo finds each one changed and nothing is reused.
+  void change_every_file() {
+    changed = !changed;
+    for (std::size_t i = 0; i < read_files.size(); ++i)
+      if (!vc::test::write_whole(read_files[i], changed ? as_written[i] + "\n" : as_written[i])) std::abort();
   }
   ~BenchHome() {
     std::error_code ec;
@@ -179,6 +207,42 @@ std::size_t bare_stat_read(const std::vector<fs::path>& files, std::string& buff
   return total;
 }
 
+// The floor of a full refresh: each file read once and parsed once by a fast standard
+// parser, into its document.
+std::size_t parser_floor(const BenchHome& h, std::string& buffer) {
+  std::size_t parsed = 0;
+  for (std::size_t i = 0; i < h.read_files.size(); ++i) {
+    const std::vector<fs::path> one = {h.read_files[i]};
+    const std::size_t size = bare_stat_read(one, buffer);
+    const std::string_view text(buffer.data(), size);
+    switch (h.formats[i]) {
+      case vc::ConfigFormat::json: {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(text.data(), text.size());
+        if (doc.HasParseError() || !doc.IsObject()) std::abort();
+        parsed += doc.MemberCount();
+        break;
+      }
+      case vc::ConfigFormat::toml: {
+        const toml::table table = toml::parse(text);
+        parsed += table.size();
+        break;
+      }
+      case vc::ConfigFormat::env: {
+        std::vector<std::string_view> lines;
+        for (std::size_t at = 0; at < text.size();) {
+          const std::size_t lf = std::min(text.find('\n', at), text.size());
+          lines.push_back(text.substr(at, lf - at));
+          at = lf + 1;
+        }
+        parsed += lines.size();
+        break;
+      }
+    }
+  }
+  return parsed;
+}
+
 void run_tools_once(BenchHome& h) {
   const Json reply = vc::run_tools(*h.app, key_reader());
   // Every writable tool connected, with nothing in the way.
@@ -190,15 +254,6 @@ void run_tools_once(BenchHome& h) {
   benchmark::DoNotOptimize(reply);
 }
 
-void unmemoised_once(BenchHome& h) {
-  vc::App& a = *h.app;
-  const vc::ToolEnv env = vc::tool_env(a);
-  const auto ids = vc::cached_model_ids(a);
-  for (const auto code : vc::kToolCodes) {
-    vc::StatusInput in{kKey, vc::usable_models(ids, a.rules.value, code), a.api.origin};
-    benchmark::DoNotOptimize(vc::tool_status(env, code, a.data_dir, a.rules.value, in, *a.logger));
-  }
-}
 
 void BM_BareStatRead(benchmark::State& state) {
   BenchHome& h = home(static_cast<std::size_t>(state.range(0)));
@@ -213,43 +268,56 @@ void BM_Tools(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * h.bytes()));
 }
 
-// The same work with nothing kept from the last call: what the first refresh after a
-// change of every file costs.
-void BM_ToolsUnmemoised(benchmark::State& state) {
+// A refresh after every file changed: the command as the application runs it, memo and
+// all, finding nothing it can reuse.
+void BM_ToolsEveryFileChanged(benchmark::State& state) {
   BenchHome& h = home(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) unmemoised_once(h);
+  for (auto _ : state) {
+    state.PauseTiming();
+    h.change_every_file();
+    state.ResumeTiming();
+    run_tools_once(h);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * h.bytes()));
+}
+
+void BM_ParserFloor(benchmark::State& state) {
+  BenchHome& h = home(static_cast<std::size_t>(state.range(0)));
+  std::string buffer;
+  for (auto _ : state) benchmark::DoNotOptimize(parser_floor(h, buffer));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * h.bytes()));
 }
 
 BENCHMARK(BM_BareStatRead)->Arg(10 * 1024)->Arg(100 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tools)->Arg(10 * 1024)->Arg(100 * 1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToolsUnmemoised)->Arg(10 * 1024)->Arg(100 * 1024)->Unit(benchmark::kMicrosecond);
-
-// Median wall time of `rounds` calls, in microseconds.
-double median_us(int rounds, const std::function<void()>& f) {
-  std::vector<double> t;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+BENCHMARK(BM_ParserFloor)->Arg(10 * 1024)->Arg(100 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolsEveryFileChanged)->Arg(10 * 1024)->Arg(100 * 1024)->Unit(benchmark::kMicrosecond);
 
 void summary() {
-  std::printf("\n%-8s %8s %10s %10s %7s %13s %7s\n", "files", "bytes", "bare (us)", "tools (us)", "ratio",
-              "unmemo. (us)", "ratio");
+  namespace b = vc::bench;
+  std::printf("\nmedians of runs alternating with the reference, in microseconds\n");
+  std::printf("%-8s %8s %10s %10s %7s %11s %11s %7s\n", "files", "bytes", "bare", "unchanged", "ratio", "floor",
+              "all changed", "ratio");
+  double worst_unchanged = 0, worst_full = 0;
   for (std::size_t size : {std::size_t{10 * 1024}, std::size_t{100 * 1024}}) {
     BenchHome& h = home(size);
     std::string buffer;
-    const double bare = median_us(201, [&] { benchmark::DoNotOptimize(bare_stat_read(h.read_files, buffer)); });
-    const double tools = median_us(101, [&] { run_tools_once(h); });
-    const double fresh = median_us(11, [&] { unmemoised_once(h); });
-    std::printf("%-8s %8zu %10.1f %10.1f %6.2fx %13.1f %6.2fx\n", size == 10 * 1024 ? "10 KB" : "100 KB", h.bytes(),
-                bare, tools, tools / bare, fresh, fresh / bare);
+    const b::Pairs unchanged = b::alternate(
+        201, [&] { run_tools_once(h); }, [&] { benchmark::DoNotOptimize(bare_stat_read(h.read_files, buffer)); });
+    const b::Pairs full = b::alternate(
+        size > 50 * 1024 ? 41 : 101, [&] { run_tools_once(h); },
+        [&] { benchmark::DoNotOptimize(parser_floor(h, buffer)); }, [&] { h.change_every_file(); });
+    std::printf("%-8s %8zu %10.1f %10.1f %6.2fx %11.1f %11.1f %6.2fx\n", size == 10 * 1024 ? "10 KB" : "100 KB",
+                h.bytes(), 1e3 * unchanged.median_reference(), 1e3 * unchanged.median_ours(), unchanged.ratio(),
+                1e3 * full.median_reference(), 1e3 * full.median_ours(), full.ratio());
+    worst_unchanged = std::max(worst_unchanged, unchanged.ratio());
+    worst_full = std::max(worst_full, full.ratio());
   }
-  std::printf("goal: tools at most 3.00x bare\n");
+  std::printf("ratios: the median over pairs; each RATIO line takes the larger of the two sizes.\n");
+  b::RatioLines lines;
+  lines.add("tools_full_vs_parser_floor", worst_full, 1.5);
+  lines.add("tools_unchanged_vs_stat_read", worst_unchanged, 3);
+  lines.print();
 }
 
 }  // namespace

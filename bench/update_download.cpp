@@ -2,7 +2,7 @@
 // updater (streamed, hashed as it arrives, collected in one buffer) against `curl` saving
 // the same file plus `minisign -V` on it, in the same run. Also the updater's peak memory
 // above its baseline, against the archive's size. Goals: time ≤ 1.3× the peers', peak
-// ≤ 1.2× the archive.
+// ≤ 1.2× the archive. The RATIO lines come from ten pairs run in turns, medians.
 //
 // The server runs in a child process forked before anything else, so its copy of the
 // archive never counts towards this process's memory.
@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <vector>
 
+#include "helpers/ratio.hpp"
 #include "platform/crypto/crypto.hpp"
 #include "platform/updater/updater.hpp"
 #include "support/https_server.hpp"
@@ -131,50 +133,93 @@ Updater make_updater() {
   return *u;
 }
 
+struct Download {
+  bool ok = false;
+  double seconds = 0;
+  double peak_ratio = 0;  // the resident peak above the baseline, over the archive's size
+};
+
+Download updater_download(const Updater& updater) {
+  const Update update{"1.2.0", world->url, world->signature, std::nullopt, std::nullopt};
+  reset_peak();
+  const std::uint64_t baseline = status_kib("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  auto archive = updater.download(update, [](std::size_t, std::optional<std::uint64_t>) {});
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::uint64_t peak = status_kib("VmHWM:");
+  const bool ok = archive && archive->size() == world->archive_size;
+  return {ok, took, static_cast<double>(peak - baseline) * 1024.0 / static_cast<double>(world->archive_size)};
+}
+
+Download curl_then_minisign() {
+  const fs::path file = world->dir / "downloaded.tar.gz";
+  const fs::path sig = world->dir / "downloaded.tar.gz.minisig";
+  test::write_file(sig, *base64_decode(world->signature));
+  fs::remove(file);
+  const auto start = std::chrono::steady_clock::now();
+  const int got = test::run_tool({"curl", "-sS", "--fail", "--noproxy", "*", "--cacert", world->authority.ca_cert,
+                                  "-o", file, world->url});
+  const int verified = test::run_tool({"minisign", "-V", "-q", "-p", world->keys.public_file, "-m", file, "-x", sig});
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {got == 0 && verified == 0, took, 0};
+}
+
 void BM_UpdaterDownloadAndVerify(benchmark::State& state) {
   const Updater updater = make_updater();
-  const Update update{"1.2.0", world->url, world->signature, std::nullopt, std::nullopt};
   for (auto _ : state) {
-    reset_peak();
-    const std::uint64_t baseline = status_kib("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    auto archive = updater.download(update, [](std::size_t, std::optional<std::uint64_t>) {});
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::uint64_t peak = status_kib("VmHWM:");
-    if (!archive || archive->size() != world->archive_size) {
+    const Download d = updater_download(updater);
+    if (!d.ok) {
       state.SkipWithError("download failed");
       break;
     }
-    state.SetIterationTime(took);
-    updater_totals.seconds += took;
+    state.SetIterationTime(d.seconds);
+    updater_totals.seconds += d.seconds;
     ++updater_totals.runs;
-    const double ratio = static_cast<double>(peak - baseline) * 1024.0 / static_cast<double>(world->archive_size);
-    updater_totals.worst_peak_ratio = std::max(updater_totals.worst_peak_ratio, ratio);
+    updater_totals.worst_peak_ratio = std::max(updater_totals.worst_peak_ratio, d.peak_ratio);
   }
   state.counters["peak_over_archive"] = updater_totals.worst_peak_ratio;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * world->archive_size));
 }
 
 void BM_CurlThenMinisignVerify(benchmark::State& state) {
-  const fs::path file = world->dir / "downloaded.tar.gz";
-  const fs::path sig = world->dir / "downloaded.tar.gz.minisig";
-  test::write_file(sig, *base64_decode(world->signature));
   for (auto _ : state) {
-    fs::remove(file);
-    const auto start = std::chrono::steady_clock::now();
-    const int got = test::run_tool({"curl", "-sS", "--fail", "--noproxy", "*", "--cacert", world->authority.ca_cert,
-                                    "-o", file, world->url});
-    const int verified = test::run_tool({"minisign", "-V", "-q", "-p", world->keys.public_file, "-m", file, "-x", sig});
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (got != 0 || verified != 0) {
+    const Download d = curl_then_minisign();
+    if (!d.ok) {
       state.SkipWithError("curl or minisign failed");
       break;
     }
-    state.SetIterationTime(took);
-    peer_totals.seconds += took;
+    state.SetIterationTime(d.seconds);
+    peer_totals.seconds += d.seconds;
     ++peer_totals.runs;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * world->archive_size));
+}
+
+// Ten turns of one download each side, the side that goes first changing every turn.
+void paired_summary() {
+  const Updater updater = make_updater();
+  std::vector<double> ratios, peaks, ours, theirs;
+  for (int i = 0; i < 10; ++i) {
+    Download mine, peer;
+    if (i % 2 == 0) {
+      mine = updater_download(updater);
+      peer = curl_then_minisign();
+    } else {
+      peer = curl_then_minisign();
+      mine = updater_download(updater);
+    }
+    if (!mine.ok || !peer.ok) std::abort();
+    ratios.push_back(mine.seconds / peer.seconds);
+    peaks.push_back(mine.peak_ratio);
+    ours.push_back(mine.seconds);
+    theirs.push_back(peer.seconds);
+  }
+  std::printf("medians of 10 pairs: updater %.0f ms, curl + minisign -V %.0f ms, ratio %.2f; peak %.2f x the archive\n",
+              1e3 * bench::median(ours), 1e3 * bench::median(theirs), bench::median(ratios), bench::median(peaks));
+  bench::RatioLines lines;
+  lines.add("update_vs_curl_minisign", bench::median(ratios), 1.3);
+  lines.add("update_peak_vs_archive", bench::median(peaks), 1.2);
+  lines.print();
 }
 
 }  // namespace
@@ -182,8 +227,8 @@ void BM_CurlThenMinisignVerify(benchmark::State& state) {
 int main(int argc, char** argv) {
   set_up();
   benchmark::Initialize(&argc, argv);
-  BENCHMARK(BM_UpdaterDownloadAndVerify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-  BENCHMARK(BM_CurlThenMinisignVerify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+  BENCHMARK(BM_UpdaterDownloadAndVerify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+  BENCHMARK(BM_CurlThenMinisignVerify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (updater_totals.runs > 0 && peer_totals.runs > 0) {
@@ -194,6 +239,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(world->archive_size) / 1e6, ours * 1e3, peers * 1e3, ours / peers,
                 updater_totals.worst_peak_ratio);
   }
+  paired_summary();
   tear_down();
   return 0;
 }

@@ -34,7 +34,13 @@ std::vector<ToolFailure> rewrite_key_for_tools(App& app, const std::string& key)
     if (!*record) continue;  // never connected
 
     const ToolInspection inspection = inspect_tool(ctx.env, tool, app.data_dir, rules);
-    if (inspection.flag == ToolFlag::drift) continue;  // the user's own values win
+    if (inspection.flag == ToolFlag::drift) {
+      // The user's own values win: nothing is written, logged or reported. The reply
+      // still names the tool, which keeps the old key: the file changed under our value,
+      // as a write finds a file another program changed.
+      failures.push_back(ToolFailure{std::string(tool), file_problem(app.home, FileError::race(inspection.drifted_file))});
+      continue;
+    }
 
     auto usable = models_for_tool(app, tool);
     std::string model = (*record)->model;

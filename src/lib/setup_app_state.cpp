@@ -7,6 +7,7 @@
 #include "platform/base/fatal.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/crypto/crypto.hpp"
+#include "platform/updater/install_archive.hpp"
 
 namespace vc {
 namespace {
@@ -77,6 +78,8 @@ Expected<void, std::string> setup_app_state(shell::Handle& shell) {
              {"data_dir", lossy_utf8(app->data_dir.string())}});
   install_panic_hook(app->data_dir, app->panic_marker, app->logger);
   (void)check_crash_marker(*app, app->panic_marker);
+  // Only the one running instance gets here, so no install of its own is under way.
+  (void)remove_install_leftovers(running_executable());
   shell.manage<App>(app);
   return {};
 }

@@ -20,7 +20,8 @@ HttpClientSettings service_client_settings(const std::string& origin);
 Expected<std::shared_ptr<App>, std::string> build_app(const AppEnvironment& env);
 
 // The setup hook: builds App, writes the startup line, installs the panic hook, reports a
-// crash of the previous run, and hands App to the shell.
+// crash of the previous run, removes what a killed update left beside the installed
+// folder, and hands App to the shell.
 Expected<void, std::string> setup_app_state(shell::Handle& shell);
 
 }  // namespace vc

@@ -311,14 +311,15 @@ std::string AppUnderTest::screenshot_png() {
   return out;
 }
 
-bool AppUnderTest::wait_until(const std::string& script, std::chrono::milliseconds timeout) {
+bool AppUnderTest::wait_until(const std::string& script, std::chrono::milliseconds timeout,
+                              std::chrono::milliseconds every) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     try {
       if (execute(script) == Json(true)) return true;
     } catch (const std::exception&) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(every);
   }
   return false;
 }

@@ -106,8 +106,10 @@ class AppUnderTest {
 
   // Waits until the page has its bridge and the first screen's boot answer.
   void wait_for_page();
-  // Polls a script until it returns true.
-  bool wait_until(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Polls a script until it returns true, every `every` (a benchmark timing a page's
+  // first screen polls often, so the poll does not hide what it measures).
+  bool wait_until(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                  std::chrono::milliseconds every = std::chrono::milliseconds(100));
 
   const std::map<std::string, std::string>& env() const { return env_; }
 

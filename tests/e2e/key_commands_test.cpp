@@ -140,6 +140,38 @@ TEST_F(KeyCommands, SaveRetryAndRemoveAcrossTwoConnectedTools) {
   sweep(page);
 }
 
+// Claude Code connected, then its user points ANTHROPIC_BASE_URL at their own proxy (the
+// tool shows drift): a new key is not written there, and the reply says so instead of
+// telling the user that every tool took it.
+TEST_F(KeyCommands, AKeyChangeNamesTheToolItSkipped) {
+  AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
+  app.wait_for_page();
+  PageCalls page(app);
+  ASSERT_TRUE(page.call("save_key", {{"input", kOldPaste}}).ok);
+  ASSERT_TRUE(page.call("models").ok);
+  PageReply connected = page.call("connect", {{"tool", "cc"}, {"model", "claude-sonnet-5-5"}});
+  ASSERT_TRUE(connected.ok) << connected.text;
+  Json settings = Json::parse(test::read_file(claude_settings()));
+  settings["env"]["ANTHROPIC_BASE_URL"] = "https://proxy.mine.example";
+  const std::string users = settings.dump(2);
+  ASSERT_NE(users.find(kOldKey), std::string::npos);
+  test::write_file(claude_settings(), users);
+  EXPECT_EQ(page.call("tools").value()[0]["flag"], "drift");
+
+  const std::string skipped = R"([{"tool":"cc","problem":{"type":"file","error":{"kind":"race","file":")" +
+                              claude_settings().string() + R"("},"file":"~/.claude/settings.json"}}])";
+  PageReply saved = page.call("save_key", {{"input", kNewPaste}});
+  ASSERT_TRUE(saved.ok) << saved.text;
+  EXPECT_EQ(saved.text, skipped);
+  EXPECT_EQ(keyring_item(), kNewKey);
+  EXPECT_EQ(test::read_file(claude_settings()), users);  // still the old key, and the user's proxy
+  PageReply retried = page.call("retry_key");
+  ASSERT_TRUE(retried.ok) << retried.text;
+  EXPECT_EQ(retried.text, skipped);
+  EXPECT_EQ(test::read_file(claude_settings()), users);
+  sweep(page);
+}
+
 TEST_F(KeyCommands, RemovalKeepsTheKeyWhileAToolFailsToRestore) {
   AppUnderTest app(app_environment(home_.path(), service_.origin(), unique_instance_id()));
   app.wait_for_page();

@@ -1,6 +1,7 @@
 // The crash screen in the real window: a view that throws while rendering gives way to
-// the crash screen for good; the failure is reported once and written to the log; the
-// screen offers the diagnostics upload (with the service's code) and a restart.
+// the crash screen for good, which says the app ran into a problem; the failure is reported
+// once and written to the log; the screen offers the diagnostics upload (with the service's
+// support code) and a restart.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -45,7 +46,9 @@ TEST(PageCrashScreen, RenderFailureShowsTheCrashScreenReportsOnceAndOffersItsAct
   app.type("#key", "vc-\u2620");
   app.find("//button[normalize-space(.)='Restart app']");
   EXPECT_EQ(app.execute("return document.querySelectorAll('.welcome, .topbar').length;"), Json(0));
-  EXPECT_EQ(app.execute("return document.querySelector('.banner.err strong').textContent;"), Json("Service is busy"));
+  // The page itself failed: the title says so, without blaming the service.
+  EXPECT_EQ(app.execute("return document.querySelector('.banner.err strong').textContent;"),
+            Json("The app ran into a problem"));
   settle(app);
   save_screenshot(app, "crash-screen");
   for (const auto& v : axe_violations(app)) ADD_FAILURE() << "crash screen: " << v;
@@ -74,7 +77,7 @@ TEST(PageCrashScreen, RenderFailureShowsTheCrashScreenReportsOnceAndOffersItsAct
     app.click_button("Upload diagnostic logs");
     app.find("dialog[open]");
     app.click_button("Upload");
-    app.find("//dialog[@open]//code[normalize-space(.)='DX-7Q2K']");
+    app.find("//dialog[@open]//p[normalize-space(.)='Support code: DX-7Q2K']/code[normalize-space(.)='DX-7Q2K']");
     app.click_button("Got it");
     ASSERT_TRUE(app.wait_until("return document.querySelector('dialog[open]') === null;"));
   }

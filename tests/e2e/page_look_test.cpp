@@ -55,11 +55,11 @@ class PageLook : public ::testing::Test {
   test::TempDir home_;
 };
 
-// Checks what the window shows now: no serious or critical axe-core finding, and a
+// Checks what the window shows now: no axe-core finding of this impact or more, and a
 // screenshot for a person to judge.
-void look_at(AppUnderTest& app, const std::string& what, const Look& look) {
+void look_at(AppUnderTest& app, const std::string& what, const Look& look, const std::string& least_impact = "serious") {
   settle(app);
-  for (const auto& v : axe_violations(app)) ADD_FAILURE() << what << " (" << look.name << "): " << v;
+  for (const auto& v : axe_violations(app, least_impact)) ADD_FAILURE() << what << " (" << look.name << "): " << v;
   save_screenshot(app, what + "-" + look.name);
 }
 
@@ -121,6 +121,17 @@ TEST_F(PageLook, EveryScreenAndDialogInTheFourLooks) {
     app->click_button("Remove key");
     app->find(".welcome");
     if (look.second_brand) look_at(*app, "welcome", look);
+    app.reset();
+
+    // A version below the rules' minimum: the update banner is the whole page.
+    ServiceScript required;
+    required.rules = R"({"minVersion":"9.0.0","downloadUrl":"https://127.0.0.1/download"})";
+    route_service(service_, required);
+    auto gated = launch(look);
+    gated->find("main.center .banner h1");
+    look_at(*gated, "update-required", look, "moderate");
+    gated.reset();
+    route_service(service_);
   }
 }
 

@@ -2,7 +2,9 @@
 // Escape), against the real back end, the real keyring and the loopback service, on a
 // throw-away home with the tools' own files: key, tools, connect, test, restore with kept
 // changes, restore all, key change and removal; the import and guide tools; a file
-// problem with the diagnostics upload; and input no person should send.
+// problem with the diagnostics upload; and input no person should send. Where something
+// fails (a tool that keeps the old key, a debt, an import nothing opens, a tool blocked for
+// this version) the page says so, and never that it worked.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -123,8 +125,9 @@ TEST_F(PageRoad, KeyToolsConnectTestRestoreRestoreAllChangeKeyAndRemove) {
   EXPECT_EQ(settings["env"]["ANTHROPIC_MODEL"], "claude-opus-4-1");
   EXPECT_EQ(settings["theme"], "dark");
   EXPECT_NE(test::read_file(claude).find("// Mine: keep the tests allowed"), std::string::npos);
-  EXPECT_EQ(app->execute("return document.querySelector('.detail-title .status-line').textContent;"),
-            Json("Connected"));
+  // The status follows once the tools are read again, just after the notice.
+  EXPECT_TRUE(app->wait_until(
+      "return document.querySelector('.detail-title .status-line').textContent === 'Connected';"));
 
   // Test the connection.
   app->click_button("Run test");
@@ -245,7 +248,7 @@ TEST_F(PageRoad, FileProblemOnTheDetailScreenAndTheDiagnosticsUpload) {
   app->find("//dialog[@open][.//h2[normalize-space(.)='Upload diagnostic logs']]");
   EXPECT_EQ(requests_to("/api/desktop/logs"), 0u);
   app->click_button("Upload");
-  app->find("//dialog[@open]//code[normalize-space(.)='DX-7Q2K']");
+  app->find("//dialog[@open]//p[normalize-space(.)='Support code: DX-7Q2K']/code[normalize-space(.)='DX-7Q2K']");
   EXPECT_EQ(requests_to("/api/desktop/logs"), 1u);
   save_screenshot(*app, "road-uploaded");
   app->click_button("Got it");
@@ -327,15 +330,98 @@ TEST_F(PageRoad, InputNoPersonShouldSendLeavesThePageUsable) {
   fits("settings with a balance of 1e300");
 }
 
-TEST_F(PageRoad, ABalanceOfMinusZeroIsZero) {
+TEST_F(PageRoad, AKeyChangeThatAToolDidNotTakeIsNotAnnouncedAsDone) {
+  const fs::path opencode = home() / ".config/opencode/opencode.json";
+  auto app = launch();
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
+  paste_key(*app, kKey);
+  app->click(switch_of("OpenCode"));
+  app->find("dialog[open] select");
+  app->click_button("Connect");
+  ASSERT_TRUE(app->wait_until("const b = document.querySelector('.detail .banner');"
+                              "return !!b && b.textContent.startsWith('Connected. Restart ');"));
+
+  // Its settings file is now a folder: the new key cannot be written there.
+  fs::remove(opencode);
+  fs::create_directory(opencode);
+  app->click_button("Settings");
+  app->click_button("Change key");
+  app->find("dialog[open] #key");
+  app->type("#key", kNewKey);
+  app->click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  ASSERT_TRUE(wait_until_no_dialog(*app));
+
+  // Where the user is, the tool that kept the old key is named; nothing says it worked.
+  app->find("//main[contains(@class,'settings')]//section[contains(@class,'banner')][.//strong[normalize-space(.)="
+            "'Couldn’t switch OpenCode to the new key']]");
+  EXPECT_EQ(app->execute("const t = document.getElementById('toast');"
+                         "return t.classList.contains('show') || t.textContent.includes('Change key');"),
+            Json(false));
+  EXPECT_EQ(stored_key(), kNewKey);
+  save_screenshot(*app, "road-key-change-failed");
+
+  // The home screen says the same, until dismissed.
+  app->click_button("Got it");
+  ASSERT_TRUE(app->wait_until("return !document.querySelector('.settings .banner');"));
+  go_home(*app);
+  EXPECT_EQ(app->execute("return !!document.querySelector('.page .banner.err');"), Json(false));
+}
+
+TEST_F(PageRoad, AnImportThatNothingOpensSaysWhatToDo) {
+  // No application on this machine takes Cherry Studio's links.
+  auto app = launch();
+  VC_WAIT_FOR_KEY_COMMANDS(*app);
+  paste_key(*app, kKey);
+  app->click(row_button_of("Cherry Studio"));
+  app->click("//dialog[@open]//button[normalize-space(.)='Import']");
+  ASSERT_TRUE(wait_for_notice(*app, "Couldn’t open Cherry Studio. Install or open Cherry Studio, then retry."));
+  EXPECT_EQ(app->execute("return document.getElementById('toast').textContent.includes('disk space');"), Json(false));
+  save_screenshot(*app, "road-import-failed");
+  app->click("//*[@id='toast']//button[normalize-space(.)='Got it']");
+  ASSERT_TRUE(app->wait_until("return !document.getElementById('toast').classList.contains('show');"));
+}
+
+TEST_F(PageRoad, AToolBlockedForThisVersionWithoutAnUpdateOffersNoInstall) {
   ServiceScript script;
-  script.balance = -0.0;
+  script.rules = R"({"downloadUrl":"https://127.0.0.1/download","blocked":{"cc":["1.1.0"]}})";
   auto app = launch(script);
   VC_WAIT_FOR_KEY_COMMANDS(*app);
   paste_key(*app, kKey);
-  app->find("//section[contains(@class,'banner')][.//strong[normalize-space(.)='Your balance is 0. Top up to call models.']]");
-  EXPECT_EQ(app->execute("return document.querySelector('.balance-value .mono').textContent.includes('-');"),
-            Json(false));
+  ASSERT_TRUE(app->wait_until(
+      "return [...document.querySelectorAll('.tool-row')].some((r) => r.textContent.includes('Claude Code') &&"
+      "  r.textContent.includes('Update before connecting'));"));
+  app->click(name_of("Claude Code"));
+  app->find(".detail .banner");
+  EXPECT_EQ(app->execute("return document.querySelector('.detail .banner .banner-copy').textContent;"),
+            Json("Update before connecting"
+                 "This version has a problem writing this tool’s settings. Restore still works."));
+  EXPECT_EQ(app->execute("return [...document.querySelectorAll('.detail .banner button')].map((b) => b.textContent);"),
+            Json::parse(R"(["Go to download", "Upload diagnostic logs"])"));
+  save_screenshot(*app, "road-blocked");
+}
+
+// The top bar's amount and the banner's words agree: -0 owes nothing, a debt is named.
+TEST_F(PageRoad, TheBalanceBannerSaysWhatTheTopBarShows) {
+  const struct {
+    double balance;
+    std::string top_bar;
+    std::string banner;
+  } cases[] = {
+      {-0.0, "$0.00", "Your balance is 0. Top up to call models."},
+      {-7.5, "-$7.50", "Your balance is -$7.50. Top up to call models."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.top_bar);
+    (void)secret_delete(kTestKeyringItem);
+    ServiceScript script;
+    script.balance = c.balance;
+    auto app = launch(script);
+    VC_WAIT_FOR_KEY_COMMANDS(*app);
+    paste_key(*app, kKey);
+    app->find("//section[contains(@class,'banner')][.//strong[normalize-space(.)='" + c.banner + "']]");
+    EXPECT_EQ(app->execute("return document.querySelector('.balance-value .mono').textContent;"), Json(c.top_bar));
+    if (c.balance < 0) save_screenshot(*app, "road-debt");
+  }
 }
 
 }  // namespace

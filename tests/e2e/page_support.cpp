@@ -118,7 +118,8 @@ void route_each(const Route& route, const ServiceScript& script) {
   });
   for (const char* path : {"/api/desktop/report", "/api/analytics/events"})
     route("POST", path, [](const FakeRequest&) { return FakeResponse::json("{}"); });
-  route("GET", "/desktop/desktop-rules.json", [](const FakeRequest&) { return FakeResponse::json("{}"); });
+  route("GET", "/desktop/desktop-rules.json",
+        [rules = script.rules](const FakeRequest&) { return FakeResponse::json(rules); });
 }
 
 }  // namespace
@@ -154,14 +155,17 @@ std::map<std::string, std::string> look_environment(const fs::path& home, const 
   return env;
 }
 
-std::vector<std::string> axe_violations(AppUnderTest& app) {
+std::vector<std::string> axe_violations(AppUnderTest& app, const std::string& least_impact) {
   if (app.execute("return typeof window.axe;") != Json("object")) app.execute(axe_source() + "\nreturn true;");
   Json found = app.execute_async(
+      "const least = arguments[0];"
       "const done = arguments[arguments.length - 1];"
+      "const rank = (impact) => ['minor', 'moderate', 'serious', 'critical'].indexOf(impact);"
       "axe.run(document, { resultTypes: ['violations'] }).then("
-      "  (r) => done(r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) =>"
+      "  (r) => done(r.violations.filter((v) => rank(v.impact) >= rank(least)).map((v) =>"
       "    `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`)),"
-      "  (e) => done([`axe failed: ${e}`]));");
+      "  (e) => done([`axe failed: ${e}`]));",
+      Json::array({least_impact}));
   return found.get<std::vector<std::string>>();
 }
 

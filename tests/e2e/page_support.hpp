@@ -25,6 +25,8 @@ struct ServiceScript {
                                      "gpt-5-codex",       "deepseek-chat",   "kimi-k2-turbo",    "gemini-2.5-pro",
                                      "text-embedding-3-small"};
   std::string upload_code = "DX-7Q2K";
+  // The rules document the service publishes.
+  std::string rules = "{}";
 };
 
 // Models, billing, the connection test, the log upload, reports, usage events and the
@@ -38,9 +40,10 @@ void route_service(test::HttpsServer& service, const ServiceScript& script = {})
 std::map<std::string, std::string> look_environment(const std::filesystem::path& home, const std::string& origin,
                                                     bool second_brand, bool dark_system);
 
-// axe-core run inside the window on the document as shown: the serious and critical
-// violations, one text each (rule, impact, first targets).
-std::vector<std::string> axe_violations(AppUnderTest& app);
+// axe-core run inside the window on the document as shown: the violations of at least this
+// impact ("minor", "moderate", "serious" or "critical"), one text each (rule, impact,
+// first targets).
+std::vector<std::string> axe_violations(AppUnderTest& app, const std::string& least_impact = "serious");
 
 // Every shown element whose content is wider or taller than its box (outside scrolling
 // boxes), and every element that reaches past the window's sides.

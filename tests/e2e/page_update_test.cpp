@@ -28,6 +28,7 @@ class PageUpdate : public ::testing::Test {
     fs::create_directories(installed_dir());
     fs::copy_file(app_binary(), executable());
     fs::permissions(executable(), fs::perms(0755));
+    test::write_install_manifest(installed_dir());
     write_tool_home(home_.path());
     route_service(server_);
   }
@@ -43,6 +44,7 @@ class PageUpdate : public ::testing::Test {
     fs::create_directories(top);
     fs::copy_file(app_binary(), top / "vellumcrest-desktop-test", fs::copy_options::overwrite_existing);
     fs::permissions(top / "vellumcrest-desktop-test", fs::perms(0755));
+    test::write_install_manifest(top);
     const fs::path archive = dir_ / "stage" / ("vellumcrest-desktop_" + version + "_linux-x86_64.tar.gz");
     test::make_tar_gz(top.parent_path(), top.filename(), archive);
     const std::string signature =
@@ -152,14 +154,16 @@ TEST_F(PageUpdate, ARequiredUpdateHidesEverythingButItsBanner) {
   offer_release("2.0.0", R"({"latest":"2.0.0","minVersion":"2.0.0"})");
   AppUnderTest app(env(), executable());
   app.wait_for_page();
-  app.find(".center .banner");
-  ASSERT_TRUE(app.wait_until("return document.querySelector('.center .banner strong').textContent ==="
+  // The banner is the page: its main landmark, its title the level-one heading.
+  app.find("main.center .banner");
+  ASSERT_TRUE(app.wait_until("return document.querySelector('main.center .banner h1').textContent ==="
                              " 'This version is no longer supported. Please update.';"));
   EXPECT_EQ(app.execute("return document.querySelectorAll('.welcome, .topbar, .page').length;"), Json(0));
+  EXPECT_EQ(app.execute("return document.querySelectorAll('main, h1').length;"), Json(2));
   EXPECT_EQ(app.execute("return [...document.querySelectorAll('.center .banner button')].map((b) => b.textContent);"),
             Json::parse(R"(["Update now", "Go to download", "Restore all", "Upload diagnostic logs"])"));
   settle(app);
-  for (const auto& v : axe_violations(app)) ADD_FAILURE() << "required update: " << v;
+  for (const auto& v : axe_violations(app, "moderate")) ADD_FAILURE() << "required update: " << v;
   save_screenshot(app, "update-required");
 
   // Restoring every tool stays possible; the dialog shows over the banner.

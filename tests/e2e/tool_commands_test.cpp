@@ -43,12 +43,17 @@ std::string big_config_toml() {
   return text + "]\n";
 }
 
-TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
-  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
-  test::FakeService service;
+// The service offers one Claude and one GPT model.
+void offer_two_models(test::FakeService& service) {
   service.route("GET", "/v1/models", [](const FakeRequest&) {
     return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gpt-6.1-sol"}]})");
   });
+}
+
+TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
+  test::FakeService service;
+  offer_two_models(service);
   test::TempDir home;
   const fs::path cc = home / ".claude/settings.json";
   const fs::path cx = home / ".codex/config.toml";
@@ -112,9 +117,7 @@ TEST(ToolCommandsInTheWindow, ConcurrentCallsAreServedOneAfterTheOther) {
 TEST(ToolCommandsInTheWindow, ToolsMeanwhileNeverSeesAHalfWrittenFile) {
   ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
   test::FakeService service;
-  service.route("GET", "/v1/models", [](const FakeRequest&) {
-    return FakeResponse::json(R"({"data":[{"id":"claude-sonnet-5-5"},{"id":"gpt-6.1-sol"}]})");
-  });
+  offer_two_models(service);
   test::TempDir home;
   const fs::path cc = home / ".claude/settings.json";
   const fs::path cx = home / ".codex/config.toml";
@@ -168,6 +171,55 @@ TEST(ToolCommandsInTheWindow, ToolsMeanwhileNeverSeesAHalfWrittenFile) {
   // (the order of the three operations varies, so no one state is certain).
   std::cout << "[ tools    ] " << statuses << " statuses taken during the writes; seen: " << testing::PrintToString(seen)
             << "\n";
+  (void)secret_delete(kTestKeyringItem);
+}
+
+// What the user and the tools add inside the values we write whole survives a restore
+// and a key removal in the window; our entries, the key and our address leave every file.
+TEST(ToolCommandsInTheWindow, TheUsersOwnEntriesSurviveRestoreAndKeyRemoval) {
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
+  test::FakeService service;
+  offer_two_models(service);
+  test::TempDir home;
+  const fs::path library = home / "Library/Application Support/Claude-3p/configLibrary";
+  const fs::path meta = library / "_meta.json";
+  const fs::path models = home / ".codebuddy/models.json";
+  test::write_file(meta, R"({"entries":[{"id":"corp","name":"Corp"}],"appliedId":"corp"})");
+  test::write_file(library / "corp.json", R"({"inferenceProvider":"gateway"})");
+  test::write_file(models, R"({"models":[{"id":"local-qwen","apiKey":"lm"}]})");
+
+  AppUnderTest app(app_environment(home.path(), service.origin(), unique_instance_id()));
+  app.wait_for_page();
+  ASSERT_TRUE(app.call("models").ok);
+  for (const char* tool : {"cd", "wb"})
+    ASSERT_EQ(app.call("connect", {{"tool", tool}, {"model", "claude-sonnet-5-5"}}).value, nullptr) << tool;
+
+  // The user adds and applies an entry of their own; WorkBuddy adds a model of its own.
+  Json index = Json::parse(test::read_file(meta));
+  index["entries"].push_back(Json::parse(R"({"id":"mine2","name":"Mine"})"));
+  index["appliedId"] = "mine2";
+  test::write_file(meta, index.dump());
+  test::write_file(library / "mine2.json", R"({"inferenceProvider":"bedrock"})");
+  Json list = Json::parse(test::read_file(models));
+  list["models"].push_back(Json::parse(R"({"id":"tool-own","apiKey":"own"})"));
+  test::write_file(models, list.dump());
+  // A model update of Claude Desktop in between: the user's entry is not ours to drop.
+  ASSERT_EQ(app.call("connect", {{"tool", "cd"}, {"model", "claude-sonnet-5-5"}, {"updateModel", true}}).value, nullptr);
+
+  const CallResult removed = app.call("remove_key");
+  ASSERT_TRUE(removed.ok) << removed.value.dump();
+  EXPECT_EQ(removed.value, Json::parse("{\"kept\":[\"~/.codebuddy/models.json \u2192 models\"],\"failed\":[]}"));
+  EXPECT_EQ(Json::parse(test::read_file(meta)),
+            Json::parse(R"({"entries":[{"id":"corp","name":"Corp"},{"id":"mine2","name":"Mine"}],"appliedId":"mine2"})"));
+  EXPECT_TRUE(fs::exists(library / "mine2.json"));
+  EXPECT_EQ(Json::parse(test::read_file(models)),
+            Json::parse(R"({"models":[{"id":"local-qwen","apiKey":"lm"},{"id":"tool-own","apiKey":"own"}]})"));
+  for (const auto& e : fs::recursive_directory_iterator(home.path())) {
+    if (!e.is_regular_file() || e.path().string().find("Vellumcrest Desktop") != std::string::npos) continue;
+    const std::string text = test::read_file(e.path());
+    EXPECT_EQ(text.find(kKey), std::string::npos) << e.path();
+    EXPECT_EQ(text.find(service.origin()), std::string::npos) << e.path();
+  }
   (void)secret_delete(kTestKeyringItem);
 }
 

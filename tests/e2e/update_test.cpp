@@ -1,6 +1,9 @@
-// The update in the real window: an installed copy of the test executable checks the
-// HTTPS feed, installs a signed release of itself with progress events the page hears,
-// and restarts as the new executable, which answers the page again.
+// The update in the real window: a release made by the project's own release script
+// (scripts/release.sh, a throw-away key, the test executable shipped in place of a build)
+// is unpacked as the installed folder, served over HTTPS as the update, checked,
+// installed with progress events the page hears, and the new executable answers after
+// the restart. An executable in a folder that is not its installation never replaces it,
+// and an install killed at any moment leaves nothing behind after the next start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,7 +13,9 @@
 #include <thread>
 
 #include "e2e/driver.hpp"
+#include "support/folder_snapshot.hpp"
 #include "support/https_server.hpp"
+#include "support/run_tool.hpp"
 #include "support/signed_archive.hpp"
 
 namespace vc::e2e {
@@ -20,49 +25,80 @@ namespace fs = std::filesystem;
 using test::ServedResponse;
 using test::TempDir;
 
+constexpr const char* kVersion = "1.2.0";
+constexpr const char* kPlaceholderFolder = "https://downloads.invalid/desktop";
+
 ino_t inode_of(const fs::path& p) {
   struct stat st{};
   return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// One release per test program: packing the executable is the slow part.
+struct ShippedRelease {
+  test::MinisignKeys keys;
+  std::string name;                              // the archive's file name
+  std::shared_ptr<const std::string> archive;
+  Json feed;                                     // latest.json as the script wrote it
+  fs::path unpacked;                             // the archive's top folder, unpacked
+};
+
+const ShippedRelease& shipped_release() {
+  static TempDir* dir = new TempDir();
+  static const ShippedRelease release = [] {
+    ShippedRelease r;
+    r.keys = test::make_minisign_keys(dir->path() / "keys");
+    const fs::path out = dir->path() / "out";
+    const ProcessResult made = run_process(
+        {VC_SOURCE_DIR "/scripts/release.sh", kVersion, r.keys.secret_file.string()},
+        {{"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
+         {"HOME", dir->path().string()},
+         {"VC_RELEASE_EXECUTABLE", app_binary()},
+         {"VC_RELEASE_OUT", out.string()},
+         {"VC_RELEASE_URL", kPlaceholderFolder},
+         {"VC_RELEASE_PUBKEY", r.keys.pubkey}},
+        std::chrono::seconds(300));
+    if (made.status != 0) {
+      ADD_FAILURE() << "release.sh failed (" << made.status << "): " << made.out << made.err;
+      return r;
+    }
+    r.name = std::string("vellumcrest-desktop_") + kVersion + "_linux-x86_64.tar.gz";
+    r.archive = std::make_shared<const std::string>(test::read_file(out / r.name));
+    r.feed = Json::parse(test::read_file(out / "latest.json"));
+    fs::create_directories(dir->path() / "unpacked");
+    test::must_run_tool({"tar", "-xzf", (out / r.name).string(), "-C", (dir->path() / "unpacked").string()});
+    r.unpacked = dir->path() / "unpacked/vellumcrest-desktop";
+    return r;
+  }();
+  return release;
+}
+
 class UpdateInTheWindow : public ::testing::Test {
  protected:
   UpdateInTheWindow() {
-    fs::create_directories(installed_dir());
-    fs::copy_file(app_binary(), executable());
-    fs::permissions(executable(), fs::perms(0755));
+    // Installed as a user installs a release: its folder unpacked, under a name of theirs.
+    fs::create_directories(installed_dir().parent_path());
+    fs::copy(release().unpacked, installed_dir(), fs::copy_options::recursive);
     server_.route("POST", "/api/desktop/report", [](const test::FakeRequest&) { return ServedResponse::bytes("{}"); });
     server_.route("POST", "/api/desktop/event", [](const test::FakeRequest&) { return ServedResponse::bytes("{}"); });
   }
 
+  static const ShippedRelease& release() { return shipped_release(); }
+
   fs::path installed_dir() const { return dir_ / "apps/Vellumcrest"; }
-  fs::path executable() const { return installed_dir() / "vellumcrest-desktop-test"; }
+  fs::path executable() const { return installed_dir() / "vellumcrest-desktop"; }
   fs::path log_file() const { return home_.path() / "Library/Application Support/Vellumcrest Desktop/logs/desktop.log"; }
 
-  // A release of the same executable with a file that tells the new folder apart.
-  void offer_release(const std::string& version, std::function<void(ServedResponse&)> tweak = nullptr) {
-    const fs::path top = dir_ / "stage" / ("vellumcrest-desktop-" + version);
-    fs::create_directories(top);
-    fs::copy_file(app_binary(), top / "vellumcrest-desktop-test", fs::copy_options::overwrite_existing);
-    fs::permissions(top / "vellumcrest-desktop-test", fs::perms(0755));
-    test::write_file(top / "release.txt", version);
-    const fs::path archive = dir_ / "stage" / ("vellumcrest-desktop_" + version + "_linux-x86_64.tar.gz");
-    test::make_tar_gz(top.parent_path(), top.filename(), archive);
-    const std::string signature =
-        test::sign_archive(keys_, archive, test::release_comment(archive.filename().string(), version));
-    auto bytes = std::make_shared<const std::string>(test::read_file(archive));
-    server_.route("GET", "/archive.tar.gz", [bytes, tweak](const test::FakeRequest&) {
+  // The script's feed, with the archive served here instead of its placeholder folder.
+  void offer_release(std::function<void(ServedResponse&)> tweak = nullptr) {
+    Json feed = release().feed;
+    std::string& url = feed["platforms"]["linux-x86_64"]["url"].get_ref<std::string&>();
+    ASSERT_EQ(url, std::string(kPlaceholderFolder) + "/" + release().name);
+    url = server_.origin() + "/desktop/" + release().name;
+    server_.route("GET", "/desktop/" + release().name, [bytes = release().archive, tweak](const test::FakeRequest&) {
       ServedResponse r = ServedResponse::shared(bytes);
-      // About a second and a half on the wire, so the page hears several download events.
-      r.piece_bytes = bytes->size() / 30 + 1;
-      r.piece_delay = std::chrono::milliseconds(50);
       if (tweak) tweak(r);
       return r;
     });
-    nlohmann::json feed = {{"version", version},
-                           {"platforms",
-                            {{"linux-x86_64",
-                              {{"url", server_.origin() + "/archive.tar.gz"}, {"signature", signature}}}}}};
     server_.route("GET", "/desktop/download/latest.json",
                   [text = feed.dump()](const test::FakeRequest&) { return ServedResponse::bytes(text); });
   }
@@ -70,7 +106,7 @@ class UpdateInTheWindow : public ::testing::Test {
   std::map<std::string, std::string> env() {
     auto e = app_environment(home_.path(), server_.origin(), instance_);
     e["VC_TEST_UPDATE_FEED"] = server_.origin() + "/desktop/download/latest.json";
-    e["VC_TEST_UPDATE_PUBKEY"] = keys_.pubkey;
+    e["VC_TEST_UPDATE_PUBKEY"] = release().keys.pubkey;
     e["VC_TEST_CA_BUNDLE"] = authority_.ca_cert.string();
     e["VC_TEST_REATTACH_INSPECTOR"] = "127.0.0.1:" + std::to_string(reattach_port_);
     return e;
@@ -123,26 +159,42 @@ class UpdateInTheWindow : public ::testing::Test {
     return out;
   }
 
-  std::vector<std::string> apps_folder() const {
+  static std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(installed_dir().parent_path())) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
     return names;
+  }
+  std::vector<std::string> apps_folder() const { return names_in(installed_dir().parent_path()); }
+
+  // Waits until the application owning the instance name has gone.
+  bool wait_until_gone(std::chrono::seconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!bus_name_owner(instance_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 
   TempDir dir_;
   TempDir home_;
   test::TestAuthority authority_ = test::make_test_authority(dir_.path());
-  test::MinisignKeys keys_ = test::make_minisign_keys(dir_ / "keys");
   test::HttpsServer server_{authority_};
   std::string instance_ = unique_instance_id();
   int reattach_port_ = free_port();
 };
 
 TEST_F(UpdateInTheWindow, CheckInstallRestartAndTheNewExecutableAnswers) {
-  offer_release("1.2.0");
+  offer_release([](ServedResponse& r) {
+    // About a second and a half on the wire, so the page hears several download events.
+    r.piece_bytes = r.body->size() / 30 + 1;
+    r.piece_delay = std::chrono::milliseconds(50);
+  });
   server_.route("GET", "/desktop/desktop-rules.json", [](const test::FakeRequest&) {
     return ServedResponse::bytes(R"({"latest":"1.2.0","downloadUrl":"https://127.0.0.1/workspace"})");
   });
+  const ino_t old_folder = inode_of(installed_dir());
   const ino_t old_inode = inode_of(executable());
   AppUnderTest app(env(), executable());
   app.wait_for_page();
@@ -197,12 +249,15 @@ TEST_F(UpdateInTheWindow, CheckInstallRestartAndTheNewExecutableAnswers) {
   }
   for (std::size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(Json::parse(heard[i]), events.at(i));
 
-  // The new executable runs from the installed path, and the old folder is gone.
+  // The new executable runs from the installed path, which holds the release as it
+  // shipped, in a new folder; the old folder is gone.
   const auto new_pid = bus_name_pid(instance_);
   ASSERT_TRUE(new_pid);
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(*new_pid) + "/exe"), executable());
   EXPECT_NE(inode_of(executable()), old_inode);
-  EXPECT_EQ(test::read_file(installed_dir() / "release.txt"), "1.2.0");
+  EXPECT_NE(inode_of(installed_dir()), old_folder);
+  EXPECT_EQ(test::read_file(installed_dir() / ".vellumcrest-install"), ".vellumcrest-install\nvellumcrest-desktop\n");
+  EXPECT_EQ(test::folder_snapshot(installed_dir()), test::folder_snapshot(release().unpacked));
   EXPECT_EQ(apps_folder(), std::vector<std::string>{"Vellumcrest"});
 
   // A new driver on the new image: it answers the page.
@@ -228,7 +283,7 @@ TEST_F(UpdateInTheWindow, CheckInstallRestartAndTheNewExecutableAnswers) {
 }
 
 TEST_F(UpdateInTheWindow, ATamperedArchiveIsRefusedAndTheAppGoesOn) {
-  offer_release("1.2.0", [](ServedResponse& r) {
+  offer_release([](ServedResponse& r) {
     auto b = std::make_shared<std::string>(*r.body);
     (*b)[b->size() / 2] ^= 1;
     r.body = b;
@@ -241,6 +296,100 @@ TEST_F(UpdateInTheWindow, ATamperedArchiveIsRefusedAndTheAppGoesOn) {
   EXPECT_EQ(inode_of(executable()), inode);
   EXPECT_EQ(apps_folder(), std::vector<std::string>{"Vellumcrest"});
   EXPECT_EQ(log_lines_of("update_failed"), std::vector<std::string>{"ERROR update_failed stage=download result=signature"});
+}
+
+// Started from a folder it shares with the user's own programs and files, the
+// application refuses the update at the install step and every file there stays.
+TEST_F(UpdateInTheWindow, AFolderThatIsNoInstallationKeepsEveryFile) {
+  const fs::path bin = home_.path() / ".local/bin";
+  fs::create_directories(bin);
+  fs::copy_file(app_binary(), bin / "vellumcrest-desktop");
+  fs::permissions(bin / "vellumcrest-desktop", fs::perms(0755));
+  test::write_file(bin / "my-tool", "#!/bin/sh\necho mine\n");
+  fs::permissions(bin / "my-tool", fs::perms(0755));
+  test::write_file(bin / "notes.txt", "my notes\n");
+  const auto before = test::folder_snapshot(bin);
+  offer_release();
+
+  AppUnderTest app(env(), (bin / "vellumcrest-desktop").string());
+  app.wait_for_page();
+  EXPECT_EQ(call_text(app, "install_update"), R"(err "install")");
+  EXPECT_TRUE(app.call("boot").ok);
+  EXPECT_EQ(test::folder_snapshot(bin), before);
+  for (const auto& name : names_in(bin.parent_path())) EXPECT_FALSE(name.starts_with(".bin.")) << name;
+  EXPECT_EQ(log_lines_of("update_install"), std::vector<std::string>{"INFO update_install version=1.2.0"});
+  EXPECT_EQ(log_lines_of("update_failed"), std::vector<std::string>{"ERROR update_failed stage=install result=install"});
+}
+
+// The application killed at each moment of an install that leaves another state on
+// disk: while unpacking, after the exchange, and, where the file system has no exchange
+// (forced through the fault library), between and after the two renames. Whatever the
+// kill left, the next start of the executable at the installed path removes every hidden
+// sibling and runs the version the swap had reached. Only without the exchange can a kill
+// fall between the two renames; then the installed name is missing and the whole new
+// version waits beside it, where moving it back by hand (what the README says) gives a
+// start like any other.
+TEST_F(UpdateInTheWindow, AKilledInstallLeavesNothingAfterTheNextStart) {
+  struct Case {
+    const char* moment;
+    bool no_exchange;
+    bool new_in_place;      // the installed path holds the new version after the kill
+    std::size_t siblings;   // hidden folders beside it after the kill
+  };
+  const Case cases[] = {
+      {"unpacking", false, false, 1},
+      {"after-exchange", false, true, 1},
+      {"moved-in", true, true, 1},
+      {"moved-aside", true, false, 2},
+  };
+  offer_release();
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.moment) + (c.no_exchange ? " without exchange" : "");
+    SCOPED_TRACE(name);
+    fs::remove_all(installed_dir());
+    fs::remove_all(installed_dir().parent_path());
+    fs::create_directories(installed_dir().parent_path());
+    fs::copy(release().unpacked, installed_dir(), fs::copy_options::recursive);
+    const ino_t old_folder = inode_of(installed_dir());
+    {
+      auto e = env();
+      e["LD_PRELOAD"] = VC_FAULT_INSTALL_LIBRARY;
+      e["VC_INSTALL_WATCH"] = installed_dir().parent_path().string() + "/";
+      e["VC_INSTALL_KILL"] = c.moment;
+      if (c.no_exchange) e["VC_INSTALL_NO_EXCHANGE"] = "1";
+      AppUnderTest app(e, executable());
+      app.wait_for_page();
+      ASSERT_TRUE(wait_for_bus_name(instance_, std::chrono::seconds(30)));
+      app.execute("window.__VC_IPC__.invoke('install_update').catch((e) => window.__install_error = e); return null;");
+      ASSERT_TRUE(wait_until_gone(std::chrono::seconds(120))) << "the application was not killed";
+    }
+
+    std::vector<std::string> hidden;
+    for (const auto& n : apps_folder())
+      if (n != "Vellumcrest") hidden.push_back(n);
+    EXPECT_EQ(hidden.size(), c.siblings) << ::testing::PrintToString(hidden);
+    if (!fs::exists(installed_dir())) {
+      // Between the two renames: the old version aside, the new one whole beside it.
+      ASSERT_FALSE(c.new_in_place);
+      fs::path fresh;
+      for (const auto& n : hidden)
+        if (n.starts_with(".Vellumcrest.update-")) fresh = installed_dir().parent_path() / n;
+      ASSERT_FALSE(fresh.empty());
+      EXPECT_EQ(test::folder_snapshot(fresh), test::folder_snapshot(release().unpacked));
+      fs::rename(fresh, installed_dir());
+    } else {
+      EXPECT_EQ(inode_of(installed_dir()) != old_folder, c.new_in_place);
+    }
+    const ino_t started_from = inode_of(installed_dir());
+
+    AppUnderTest again(env(), executable());
+    again.wait_for_page();
+    EXPECT_TRUE(again.call("boot").ok);
+    EXPECT_EQ(apps_folder(), std::vector<std::string>{"Vellumcrest"});
+    EXPECT_EQ(inode_of(installed_dir()), started_from);
+    EXPECT_EQ(test::folder_snapshot(installed_dir()), test::folder_snapshot(release().unpacked));
+    EXPECT_TRUE(log_lines_of("update_failed").empty());
+  }
 }
 
 TEST_F(UpdateInTheWindow, TheServiceUnreachableAnswersFromTheBuiltInRules) {

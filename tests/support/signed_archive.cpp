@@ -1,5 +1,6 @@
 #include "support/signed_archive.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/crypto/crypto.hpp"
@@ -14,6 +15,18 @@ MinisignKeys make_minisign_keys(const std::filesystem::path& dir) {
   must_run_tool({"minisign", "-G", "-W", "-f", "-p", keys.public_file, "-s", keys.secret_file});
   keys.pubkey = base64_encode(read_file(keys.public_file));
   return keys;
+}
+
+void write_install_manifest(const std::filesystem::path& top) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files = {".vellumcrest-install"};
+  for (const auto& e : fs::recursive_directory_iterator(top))
+    if (fs::is_regular_file(e.symlink_status()) && e.path().filename() != ".vellumcrest-install")
+      files.push_back(fs::relative(e.path(), top).string());
+  std::sort(files.begin(), files.end());
+  std::string text;
+  for (const auto& f : files) text += f + "\n";
+  write_file(top / ".vellumcrest-install", text);
 }
 
 void make_tar_gz(const std::filesystem::path& parent, const std::string& top, const std::filesystem::path& out,

@@ -17,6 +17,10 @@ struct MinisignKeys {
 // A new key pair without a password (minisign -G -W) in `dir`.
 MinisignKeys make_minisign_keys(const std::filesystem::path& dir);
 
+// The install manifest a release writes at the top of its folder: the relative path of
+// every regular file below `top`, sorted, itself included, one a line.
+void write_install_manifest(const std::filesystem::path& top);
+
 // tar -czf `out` -C `parent` `top`: one top-level folder. `extra` goes before -czf
 // (-P, --transform=... for archives a release would never hold).
 void make_tar_gz(const std::filesystem::path& parent, const std::string& top, const std::filesystem::path& out,

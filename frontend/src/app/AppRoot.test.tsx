@@ -36,6 +36,17 @@ describe("AppRoot", () => {
     expect(document.getElementById("toast")).not.toBeNull();
   });
 
+  it("shows a required update alone, as the page's main content under its own heading", async () => {
+    backEnd().on("check_update", ok({ available: true, version: "2.0.0", required: true, checked: true }));
+    render(<AppRoot />);
+    await settle();
+    const main = screen.getByRole("main");
+    expect(main.querySelector(".banner")).not.toBeNull();
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("This version is no longer supported. Please update.");
+    expect(main.contains(screen.getByRole("heading", { level: 1 }))).toBe(true);
+    expect(document.querySelector(".topbar, .welcome")).toBeNull();
+  });
+
   it.each([
     ["an unreadable boot reply", ok("boot")],
     ["a rejected boot", err("the command bridge is not available")],

@@ -56,10 +56,11 @@ function Main({ area }: { area: MainArea }): ReactNode {
         </div>
       );
     case "required":
+      // The banner is the whole page here: its title is the page's heading.
       return (
-        <div className="center">
-          <UpdateBanner />
-        </div>
+        <main className="center">
+          <UpdateBanner heading />
+        </main>
       );
     case "welcome":
       return <WelcomeView />;

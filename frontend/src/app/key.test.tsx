@@ -37,7 +37,20 @@ describe("submitKey", () => {
       failures: [],
     },
     {
-      name: "a changed key stays on the screen and names the tools that kept the old key",
+      name: "a changed key that every tool took stays on the screen and says so",
+      boot: BOOT,
+      check: ok(null),
+      save: ok([]),
+      calls: ["check_key", "save_key", "boot"],
+      tracked: "desktop_key_checked ok",
+      screen: "settings",
+      keyError: null,
+      failures: [],
+      toast: "Change key ✓",
+    },
+    {
+      // not done while a tool holds the old key: the screen's failure banner says so
+      name: "a changed key stays on the screen and names the tools that kept the old key, without a success notice",
       boot: BOOT,
       check: ok(null),
       save: ok(FAILED),
@@ -46,7 +59,7 @@ describe("submitKey", () => {
       screen: "settings",
       keyError: null,
       failures: FAILED,
-      toast: "Change key ✓",
+      toast: "",
     },
     {
       name: "a key the service refuses",

@@ -76,7 +76,7 @@ export interface Operations {
   clearLastError(): void;
   // Opens a dialog, or closes the open one with null.
   setDialog(dialog: DialogName | null): void;
-  // Shows a notice; a text clears itself after TOAST_MS, a Problem stays; "" hides it.
+  // Shows a notice; a text clears itself after TOAST_MS, a failure stays; "" hides it.
   setToast(toast: Toast): void;
 }
 
@@ -207,13 +207,16 @@ export function createOperations(store: Store): RootOperations {
     try {
       await commands.checkKey(input);
       if (n !== c.keyGeneration) return;
-      set({ failures: readFailures(await commands.saveKey(input)) });
+      const failures = readFailures(await commands.saveKey(input));
+      set({ failures });
       trackEvent("desktop_key_checked");
       set({ keyInput: "", modelsByTool: null, balanceInfo: null, modelsError: null });
       set({ bootInfo: readBoot(await commands.boot()) });
       if (keyChange) {
         navigate(get().screen);
-        setToast(`${text("chgKey")} ✓`);
+        // A tool still holding the old key means the change is not done: the failure
+        // banner of the screen says so instead.
+        if (failures.length === 0) setToast(`${text("chgKey")} ✓`);
       } else {
         navigate("home");
       }
@@ -317,7 +320,7 @@ export function createOperations(store: Store): RootOperations {
       trackEvent("desktop_tool_connected", `${tool}:import`);
     } catch (e) {
       const p = normalizeError(e);
-      setToast(p);
+      setToast({ importOf: tool, problem: p });
       trackEvent("desktop_tool_connected", `${tool}:${p.type}`);
     }
   };

@@ -23,8 +23,14 @@ export type Theme = string;
 export type InstallState = null | "starting" | "failed" | UpdateProgress;
 // "run", "ok", or the fail code of the last test.
 export type TestState = null | string;
-// A text notice clears itself; a Problem stays until dismissed; "" is no notice.
-export type Toast = string | Problem;
+// A failed import, which its notice explains for the tool it was meant for.
+export interface ImportFailure {
+  importOf: string;
+  problem: Problem;
+}
+// A text notice clears itself; a Problem or a failed import stays until dismissed; "" is
+// no notice.
+export type Toast = string | Problem | ImportFailure;
 
 export interface AppState {
   lang: LanguageCode;

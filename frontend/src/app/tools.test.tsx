@@ -72,7 +72,20 @@ describe("runRestore", () => {
 describe("runImport", () => {
   it.each<[string, Answer, unknown, string, string | null]>([
     ["hands the link over and remembers it", ok(null), "Sent to Cherry Studio. Confirm in its window", "desktop_tool_connected ch:import", "1"],
-    ["shows a refusal as a notice", err({ type: "api", fail: "bad" }), { type: "api", fail: "bad" }, "desktop_tool_connected ch:api", null],
+    [
+      "shows a failure as a notice that names the tool",
+      err({ type: "api", fail: "bad" }),
+      { importOf: "ch", problem: { type: "api", fail: "bad" } },
+      "desktop_tool_connected ch:api",
+      null,
+    ],
+    [
+      "shows a link nothing opened as a notice that names the tool",
+      err({ type: "refused" }),
+      { importOf: "ch", problem: { type: "refused" } },
+      "desktop_tool_connected ch:refused",
+      null,
+    ],
   ])("%s", async (_n, answer, toast, tracked, stored) => {
     const bridge = backEnd();
     const app = await started(bridge);

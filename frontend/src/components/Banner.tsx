@@ -7,14 +7,16 @@ export interface BannerProps {
   error?: boolean;
   icon?: IconName;
   children?: ReactNode;
+  // The title is the page's heading: the banner stands alone in the window.
+  heading?: boolean;
 }
 
-export function Banner({ title, body, error = false, icon, children }: BannerProps) {
+export function Banner({ title, body, error = false, icon, children, heading = false }: BannerProps) {
   return (
     <section className={error ? "banner err" : "banner"} role={error ? "alert" : "status"}>
       <Icon name={icon ?? (error ? "alert" : "info")} />
       <div className="banner-copy">
-        <strong>{title}</strong>
+        {heading ? <h1>{title}</h1> : <strong>{title}</strong>}
         {body ? <span className="banner-body">{body}</span> : null}
       </div>
       {children ? <div className="acts">{children}</div> : null}

@@ -40,7 +40,8 @@ describe("CrashBoundary", () => {
     await flush();
     expect(screen.queryByText("Break")).toBeNull();
     const banner = screen.getByRole("alert");
-    expect(banner.querySelector("strong")?.textContent).toBe("Service is busy");
+    // the page itself failed, not the service
+    expect(banner.querySelector("strong")?.textContent).toBe("The app ran into a problem");
     expect(bridge.calls.filter((c) => c.cmd === "report").map((c) => c.args)).toEqual([
       { event: "error", kind: "ui", code: "render" },
     ]);
@@ -74,6 +75,6 @@ describe("CrashBoundary", () => {
     await user.click(screen.getByText("Break"));
     await flush();
     expect(screen.getByRole("button", { name: translate("de", "restartApp") })).toBeTruthy();
-    expect(screen.getByRole("alert").querySelector("strong")?.textContent).toBe(translate("de", "eBusy"));
+    expect(screen.getByRole("alert").querySelector("strong")?.textContent).toBe(translate("de", "crashT"));
   });
 });

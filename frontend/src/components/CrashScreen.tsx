@@ -12,7 +12,7 @@ export function CrashScreen({ lang }: { lang: string }) {
   const diagnostics = useDiagnosticsUpload(t);
   return (
     <div className="center crash">
-      <Banner error title={t("eBusy")}>
+      <Banner error title={t("crashT")}>
         <Button kind="filled" onClick={() => void commands.restart().catch(() => {})}>
           {t("restartApp")}
         </Button>

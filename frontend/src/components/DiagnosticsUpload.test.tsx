@@ -2,12 +2,12 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import type { TextKey } from "../i18n/dictionaries/en";
-import { translate } from "../i18n/translate";
+import { translate, type TextParams } from "../i18n/translate";
 import { useDiagnosticsUpload } from "./DiagnosticsUpload";
 
 afterEach(cleanup);
 
-const t = (key: TextKey) => translate("en", key);
+const t = (key: TextKey, params?: TextParams) => translate("en", key, params);
 
 function deferred() {
   let resolve!: (v: unknown) => void;
@@ -67,11 +67,22 @@ describe("DiagnosticsUpload", () => {
     expect(screen.getByRole("dialog")).toBeTruthy();
     await act(async () => d.resolve("DX-7Q2K"));
     expect(screen.getByRole("dialog").textContent).toContain(t("diagUploaded"));
-    // The code the user quotes to support.
-    expect(screen.getByRole("dialog").querySelector("code")?.textContent).toBe("DX-7Q2K");
+    // The code the user quotes to support, named as what it is.
+    const code = screen.getByRole("dialog").querySelector("code");
+    expect(code?.textContent).toBe("DX-7Q2K");
+    expect(code?.parentElement?.textContent).toBe("Support code: DX-7Q2K");
     await user.click(screen.getByRole("button", { name: "Got it" }));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(screen.getAllByRole("button", { name: "Upload diagnostic logs" })).toHaveLength(2);
+  });
+
+  it.each([null, "", 42])("an answer %j without a code shows the thanks alone", async (answer) => {
+    const d = deferred();
+    await openAndConfirm(() => d.promise);
+    await act(async () => d.resolve(answer));
+    expect(screen.getByRole("dialog").textContent).toContain(t("diagUploaded"));
+    expect(screen.getByRole("dialog").textContent).not.toContain("Support code");
+    expect(screen.getByRole("dialog").querySelector("code")).toBeNull();
   });
 
   it.each([

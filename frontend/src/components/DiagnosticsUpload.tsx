@@ -93,7 +93,7 @@ export function useDiagnosticsUpload(t: Translator, upload: () => Promise<unknow
         {"done" in state ? (
           <>
             <p>{t("diagUploaded")}</p>
-            {state.done ? <code className="upload-code">{state.done}</code> : null}
+            {state.done ? <SupportCode t={t} code={state.done} /> : null}
           </>
         ) : (
           <p role="alert">{t(UPLOAD_FAIL_MESSAGES[state.failed])}</p>
@@ -102,6 +102,20 @@ export function useDiagnosticsUpload(t: Translator, upload: () => Promise<unknow
     );
   }
   return { button, dialog };
+}
+
+// The code the service gave the upload, named as what it is; the code sits in its own
+// element within the sentence, so it is selected whole.
+function SupportCode({ t, code }: { t: Translator; code: string }) {
+  const mark = "\u0000";
+  const [before, ...rest] = t("diagCode", { c: mark }).split(mark);
+  return (
+    <p>
+      {before}
+      <code className="upload-code">{code}</code>
+      {rest.join("")}
+    </p>
+  );
 }
 
 // The application root's one upload button, for the views that offer it.

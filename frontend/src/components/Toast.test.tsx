@@ -30,4 +30,12 @@ describe("Toast", () => {
     await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Got it" }));
     expect(ops.setToast).toHaveBeenCalledWith("");
   });
+
+  it("tells what to do when an import's link opened nothing", () => {
+    renderView(<Toast />, { toast: { importOf: "ch", problem: { type: "refused" } } });
+    expect(screen.getByRole("alert").textContent).toBe(
+      "Couldn’t open Cherry Studio. Install or open Cherry Studio, then retry.",
+    );
+    expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual(["Upload diagnostic logs", "Got it"]);
+  });
 });

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef } from "react";
 import { useApp } from "../app/context";
-import { errorMessage } from "../lib/problems";
+import { errorMessage, importErrorMessage } from "../lib/problems";
 import { Button } from "./Button";
 import { useDiagnosticsButton } from "./DiagnosticsUpload";
 
@@ -26,7 +26,9 @@ export function Toast() {
       <p role="status">{typeof toast === "string" ? toast : ""}</p>
       {typeof toast === "string" ? null : (
         <>
-          <p role="alert">{errorMessage(t, toast)}</p>
+          <p role="alert">
+            {"importOf" in toast ? importErrorMessage(t, toast.importOf, toast.problem) : errorMessage(t, toast)}
+          </p>
           <div className="acts">
             {diagnostics}
             <Button onClick={() => app.setToast("")}>{t("gotit")}</Button>

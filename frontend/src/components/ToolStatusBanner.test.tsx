@@ -116,7 +116,7 @@ const CASES: Case[] = [
     role: "status",
     title: "Update before connecting",
     body: "This version has a problem writing this tool’s settings. Restore still works.",
-    buttons: ["Update now", "Go to download", "Upload diagnostic logs"],
+    buttons: ["Go to download", "Upload diagnostic logs"],
   },
 ];
 

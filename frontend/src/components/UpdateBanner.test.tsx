@@ -73,11 +73,21 @@ const CASES: Case[] = [
     buttons: ["Update now", "Go to download"],
   },
   {
-    name: "the blocked form of a tool",
+    // nothing to install: the explanation and the download page, no install to fail
+    name: "the blocked form of a tool without an update",
     state: { updateInfo: NOTHING },
     form: { blockedForm: true },
     title: "Update before connecting",
     body: "This version has a problem writing this tool’s settings. Restore still works.",
+    error: false,
+    buttons: ["Go to download", "Upload diagnostic logs"],
+  },
+  {
+    name: "the blocked form of a tool with an update",
+    state: { updateInfo: NEWER },
+    form: { blockedForm: true },
+    title: "Version 1.2.0 is available",
+    body: "Vellumcrest will restart after the update. Your settings are kept.",
     error: false,
     buttons: ["Update now", "Go to download", "Upload diagnostic logs"],
   },
@@ -123,6 +133,14 @@ describe("UpdateBanner", () => {
     expect(banner.querySelector("strong")?.textContent).toBe(title);
     expect(banner.querySelector(".banner-body")?.textContent ?? null).toBe(body);
     expect(Array.from(banner.querySelectorAll("button")).map((b) => b.textContent)).toEqual(buttons);
+  });
+
+  it("titles the page with a level-one heading where it stands alone", () => {
+    renderView(<UpdateBanner heading />, { updateInfo: REQUIRED });
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("This version is no longer supported. Please update.");
+    cleanup();
+    renderView(<UpdateBanner dismissible />, { updateInfo: NEWER });
+    expect(screen.queryByRole("heading")).toBeNull();
   });
 
   it("is filled where it stands alone and outlined on the home screen", () => {

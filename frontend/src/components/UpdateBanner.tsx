@@ -48,7 +48,15 @@ export function updateTitle(t: Translator, f: UpdateFacts): string {
   return t("updFail");
 }
 
-export function UpdateBanner({ dismissible = false, blockedForm = false }: { dismissible?: boolean; blockedForm?: boolean }) {
+export function UpdateBanner({
+  dismissible = false,
+  blockedForm = false,
+  heading = false,
+}: {
+  dismissible?: boolean;
+  blockedForm?: boolean;
+  heading?: boolean;
+}) {
   const app = useApp();
   const diagnostics = useDiagnosticsButton();
   const { t, updateInfo, installState, updateCheckFailed, updateRequired, working, installing } = app;
@@ -64,8 +72,16 @@ export function UpdateBanner({ dismissible = false, blockedForm = false }: { dis
   const error = failed || (updateCheckFailed && !available);
   const busy = working || installing;
   return (
-    <Banner error={error} icon={error ? "alert" : "download"} title={updateTitle(t, facts)} body={updateBody(t, app.lang, facts)}>
-      {updateRequired || available || blockedForm || failed ? (
+    <Banner
+      error={error}
+      icon={error ? "alert" : "download"}
+      title={updateTitle(t, facts)}
+      body={updateBody(t, app.lang, facts)}
+      heading={heading}
+    >
+      {/* Only an update there is can be installed: the blocked form without one explains
+          itself and points to the download page. */}
+      {updateRequired || available || failed ? (
         <Button kind={dismissible ? "outlined" : "filled"} disabled={busy} onClick={() => void app.startInstall()}>
           {t("updNow")}
         </Button>

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { translate } from "../i18n/translate";
-import { errorMessage, flagFromFileError, FLAG_MESSAGES, normalizeError } from "./problems";
+import { errorMessage, flagFromFileError, FLAG_MESSAGES, importErrorMessage, normalizeError } from "./problems";
 import type { Problem } from "./types";
 
-const t = (key: Parameters<typeof translate>[1]) => translate("en", key);
+const t = (key: Parameters<typeof translate>[1], params?: Parameters<typeof translate>[2]) =>
+  translate("en", key, params);
 const IO = { type: "file", error: { kind: "io" }, file: "" };
 
 describe("normalizeError", () => {
@@ -57,6 +58,19 @@ describe("errorMessage", () => {
 
   it("shows a bare-text rejection as the file fallback", () => {
     expect(errorMessage(t, normalizeError("unknown command"))).toBe(`${t("eIo")}. ${t("eIoB")}`);
+  });
+});
+
+describe("importErrorMessage", () => {
+  it.each<[string, Problem, string]>([
+    // the system found nothing to open the tool's link with
+    ["ch", { type: "refused" }, "Couldn’t open Cherry Studio. Install or open Cherry Studio, then retry."],
+    ["ch", { type: "blocked" }, "Update before connecting"],
+    ["ch", { type: "keychain" }, "Can’t access the system’s password storage. Allow Vellumcrest to access it, then retry."],
+    ["ch", { type: "noKey" }, "Nothing changed: couldn’t read or write the file. Check disk space and the file, then retry."],
+    ["ch", { type: "api", fail: "net" }, "Can’t reach Vellumcrest. Check your network or proxy, then retry."],
+  ])("%s %j", (tool, problem, text) => {
+    expect(importErrorMessage(t, tool, problem)).toBe(text);
   });
 });
 

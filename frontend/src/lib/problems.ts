@@ -2,6 +2,7 @@
 // the tool status or into one display text.
 import type { TextKey } from "../i18n/dictionaries/en";
 import type { Translator } from "../i18n/translate";
+import { toolName } from "./catalogue";
 import type { ApiFail, FileErrorKind, Problem, ToolFlag } from "./types";
 
 export const API_FAIL_MESSAGES: Record<ApiFail, TextKey> = {
@@ -76,6 +77,14 @@ export function errorMessage(t: Translator, problem: Problem): string {
     default:
       return `${t("eIo")}. ${t("eIoB")}`;
   }
+}
+
+// An import is refused when no application opened the tool's link: the tool is missing or
+// cannot start, which the file advice of the general message would not tell.
+export function importErrorMessage(t: Translator, tool: string, problem: Problem): string {
+  if (problem.type !== "refused") return errorMessage(t, problem);
+  const name = toolName(tool);
+  return `${t("eOpen", { t: name })}. ${t("eOpenB", { t: name })}`;
 }
 
 export interface FileFlag {

@@ -3,33 +3,18 @@ import { Banner } from "../components/Banner";
 import { Button } from "../components/Button";
 import { useDiagnosticsButton } from "../components/DiagnosticsUpload";
 import { Icon } from "../components/Icon";
-import { toolName } from "../lib/catalogue";
-import { API_FAIL_MESSAGES, FLAG_MESSAGES, flagFromFileError } from "../lib/problems";
+import { formatBalance } from "../lib/balance";
+import { API_FAIL_MESSAGES } from "../lib/problems";
 import type { ApiFail } from "../lib/types";
+import { KeyFailuresBanner, keyFailuresShown } from "./KeyFailuresBanner";
 
 // The one account-wide message of the home screen: the first case that applies.
 export function AccountBanner() {
   const app = useApp();
   const diagnostics = useDiagnosticsButton();
-  const { t, failures, modelsError } = app;
+  const { t, modelsError } = app;
 
-  if (failures.length > 0) {
-    const messages: string[] = [];
-    for (const f of failures) {
-      const flag = flagFromFileError(f.problem);
-      const text = t(flag ? FLAG_MESSAGES[flag.flag].title : "eIo");
-      if (!messages.includes(text)) messages.push(text);
-    }
-    return (
-      <Banner error title={t("partT", { t: failures.map((f) => toolName(f.tool)).join(", ") })} body={messages.join(" ")}>
-        <Button onClick={app.clearFailures}>{t("gotit")}</Button>
-        <Button kind="tonal" disabled={app.working} onClick={() => void app.retryKeyChange()}>
-          {t("retry")}
-        </Button>
-        {diagnostics}
-      </Banner>
-    );
-  }
+  if (keyFailuresShown(app)) return <KeyFailuresBanner />;
   if (app.keyUnusable && modelsError) {
     const body = modelsError === "bad" ? t("eAuthB") : t(API_FAIL_MESSAGES[modelsError as ApiFail]);
     return (
@@ -66,8 +51,10 @@ export function AccountBanner() {
     );
   }
   if (app.balanceInfo && app.balanceInfo.amount <= 0) {
+    // A debt is named with its amount: "0" would not be true.
+    const title = app.balanceInfo.amount < 0 ? t("belowZero", { b: formatBalance(app.lang, app.balanceInfo) }) : t("zero");
     return (
-      <Banner title={t("zero")}>
+      <Banner title={title}>
         <Button kind="cta" onClick={() => app.openPage("workspace")}>
           <Icon name="plus" />
           {t("topup")}

@@ -153,6 +153,19 @@ describe("AccountBanner", () => {
       buttons: ["Top up"],
     },
     { name: "a balance of -0", state: { balanceInfo: { amount: -0, currency: "USD" } }, title: "Your balance is 0. Top up to call models." },
+    // a debt is not a balance of 0: the banner names the amount the top bar shows
+    {
+      name: "a negative balance",
+      state: { balanceInfo: { amount: -7.5, currency: "USD" } },
+      title: "Your balance is -$7.50. Top up to call models.",
+      body: null,
+      buttons: ["Top up"],
+    },
+    {
+      name: "a negative balance without a currency",
+      state: { balanceInfo: { amount: -12.345, currency: "" } },
+      title: "Your balance is -12.35. Top up to call models.",
+    },
     { name: "a positive balance", state: { balanceInfo: { amount: 1e300, currency: "USD" } }, title: null },
     { name: "a balance that failed to load", state: { balanceInfo: null }, title: null },
   ];

@@ -5,6 +5,7 @@ import { Icon } from "../components/Icon";
 import { UpdateBanner } from "../components/UpdateBanner";
 import { isLanguageCode, LANGUAGES } from "../i18n/languages";
 import { formatBalance } from "../lib/balance";
+import { KeyFailuresBanner } from "./KeyFailuresBanner";
 
 const APPEARANCES = [
   ["sys", "system"],
@@ -32,6 +33,7 @@ export function SettingsView() {
   );
   return (
     <main className="page settings">
+      <KeyFailuresBanner />
       <section>
         <h2 className="lab">{t("gGeneral")}</h2>
         <div className="grp">

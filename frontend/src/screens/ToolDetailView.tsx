@@ -8,6 +8,7 @@ import { ToolStatusBanner } from "../components/ToolStatusBanner";
 import { toolName } from "../lib/catalogue";
 import { FLAG_MESSAGES } from "../lib/problems";
 import type { ToolState } from "../lib/types";
+import { KeyFailuresBanner } from "./KeyFailuresBanner";
 import { toolIcon } from "./ToolRow";
 
 // One tool: its state, its model and connection test, the files it changes, restore.
@@ -33,6 +34,7 @@ export function ToolDetailView({ tool }: { tool: ToolState }) {
 
   return (
     <main className="page detail">
+      <KeyFailuresBanner />
       <div className="detail-title">
         <img className="tool-icon" src={toolIcon(tool.id)} alt="" />
         <div className="row-copy">

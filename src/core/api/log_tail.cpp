@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/base/utf8.hpp"
+#include "platform/fs/link_check.hpp"
 
 namespace vc {
 namespace {
@@ -27,12 +28,14 @@ class Fd {
   int fd_;
 };
 
-// Appends the file's last UPLOAD_TAIL_BYTES to `out`. False with `ec` unset: no file.
+// Appends the file's last UPLOAD_TAIL_BYTES to `out`. False with `ec` unset: no file of
+// the log's own there (none at all, a link, or a file of another user), which is passed
+// over so that nothing but the log is ever sent.
 bool append_tail(const std::filesystem::path& path, std::string& out, std::error_code& ec) {
   // Non-blocking, so a FIFO in the file's place cannot hold the logger's lock forever.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   if (fd.get() < 0) {
-    if (errno != ENOENT) ec = last_error();
+    if (errno != ENOENT && errno != ELOOP) ec = last_error();
     return false;
   }
   struct stat st {};
@@ -48,6 +51,7 @@ bool append_tail(const std::filesystem::path& path, std::string& out, std::error
     ec = std::make_error_code(std::errc::invalid_argument);
     return false;
   }
+  if (is_link(st) || st.st_uid != ::geteuid()) return false;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   off_t at = size > UPLOAD_TAIL_BYTES ? static_cast<off_t>(size - UPLOAD_TAIL_BYTES) : 0;
 

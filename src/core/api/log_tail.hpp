@@ -14,9 +14,11 @@ namespace vc {
 inline constexpr std::size_t UPLOAD_TAIL_BYTES = 1048576;
 
 // desktop.log.1 then desktop.log, each from size - 1 MiB (or its start) to its end, one
-// after the other. A missing file is passed over; any other failure to open, size,
-// position or read one (a folder or a FIFO in its place included) is returned. The
-// caller holds the logger's lock, so no line is written or rotated in between.
+// after the other. Only regular files of this user, reached by their own name, are read:
+// a missing file, a link in its place (symbolic, or a second name of another file) and a
+// file of another user are passed over; any other failure to open, size, position or
+// read one (a folder or a FIFO in its place included) is returned. The caller holds the
+// logger's lock, so no line is written or rotated in between.
 Expected<std::string, std::error_code> read_log_tails(const std::filesystem::path& log_dir);
 
 // The last 1 MiB of the bytes, each ill-formed sequence as U+FFFD, then cut at the front

@@ -1,5 +1,6 @@
 // The log files: desktop.log, rotated to desktop.log.1 (one generation). Each line is
-// one open-append-close, so an outside rename or deletion is seen at the next line.
+// one open-append-close, so an outside rename or deletion is seen at the next line, and
+// a link put in the log's place is replaced, never written through.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +9,16 @@
 #include <cstdio>
 
 #include "core/diag/logger.hpp"
+#include "platform/fs/link_check.hpp"
 
 namespace vc {
 namespace {
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+// O_NONBLOCK: a FIFO in the file's place would otherwise stop every writer at this open,
+// with the lock held (no effect on a regular file). O_NOFOLLOW: never through a link.
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
 }  // namespace
 
@@ -24,20 +30,32 @@ Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view
   const std::filesystem::path current = logger.log_dir / "desktop.log";
   struct stat st {};
   std::uintmax_t size = 0;
-  if (::stat(current.c_str(), &st) == 0)
-    size = static_cast<std::uintmax_t>(st.st_size);
-  else if (errno != ENOENT)
+  if (::lstat(current.c_str(), &st) == 0) {
+    // A link in the log's place goes (its target stays as it is); a fresh file starts.
+    if (is_link(st)) {
+      if (::unlink(current.c_str()) != 0 && errno != ENOENT) return Unexpected(last_error());
+    } else {
+      size = static_cast<std::uintmax_t>(st.st_size);
+    }
+  } else if (errno != ENOENT) {
     return Unexpected(last_error());
+  }
 
   if (size + line.size() > LOG_ROTATE_BYTES) {
     const std::filesystem::path previous = logger.log_dir / "desktop.log.1";
     if (::rename(current.c_str(), previous.c_str()) != 0) return Unexpected(last_error());
   }
 
-  // Non-blocking: a FIFO in the file's place would otherwise stop every writer at this
-  // open, with the lock held. (No effect on a regular file.)
-  const int fd = ::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+  const int fd = ::open(current.c_str(), kAppendFlags, 0600);
   if (fd < 0) return Unexpected(last_error());
+  // A link put in its place after the look-up: this line is lost, the next one replaces it.
+  struct stat opened {};
+  const bool looked_up = ::fstat(fd, &opened) == 0;
+  if (!looked_up || is_link(opened)) {
+    const std::error_code err = looked_up ? std::make_error_code(std::errc::too_many_links) : last_error();
+    ::close(fd);
+    return Unexpected(err);
+  }
   std::size_t written = 0;
   while (written < line.size()) {
     const ssize_t n = ::write(fd, line.data() + written, line.size() - written);

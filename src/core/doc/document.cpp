@@ -24,28 +24,29 @@ std::string_view final_line_break(std::string_view text, std::string_view newlin
   return !text.empty() && text.back() == '\r' ? "\n" : newline;
 }
 
-Expected<Document, DocError> parse_json(std::string text, bool blank, std::string_view newline) {
-  if (blank) text = "{}" + std::string(newline);
+Expected<Document, DocError> parse_json(std::string_view source, bool blank, std::string_view newline) {
+  // The tree keeps the one copy of the text; an error's line is counted in the source,
+  // which holds the same bytes (a blank text parses as an empty object and never fails).
+  std::string text = blank ? "{}" + std::string(newline) : std::string(source);
   jsonc::ParseOptions options;
   options.allow_comments = true;
   options.allow_trailing_commas = true;
   options.max_depth = 512;
-  const std::string for_lines = text;  // parse takes the text; errors point into it
   auto tree = jsonc::parse(std::move(text), options);
   if (!tree) {
     if (tree.error().kind == jsonc::Error::Kind::no_value) return Unexpected(DocError::root());
-    return Unexpected(DocError::syntax(line_at(for_lines, tree.error().offset)));
+    return Unexpected(DocError::syntax(line_at(source, tree.error().offset)));
   }
   if (tree->kind(tree->root()) != jsonc::Kind::object) return Unexpected(DocError::root());
   return Document{std::move(*tree)};
 }
 
-Expected<Document, DocError> parse_toml(std::string text) {
+Expected<Document, DocError> parse_toml(std::string_view source) {
   // The editor passes over one leading mark of its own; ours is already off, and TOML
   // allows only one.
-  if (text.starts_with(kBom)) return Unexpected(DocError::syntax(1));
-  auto doc = toml::Document::parse(text);
-  if (!doc) return Unexpected(DocError::syntax(line_at(text, doc.error().begin)));
+  if (source.starts_with(kBom)) return Unexpected(DocError::syntax(1));
+  auto doc = toml::Document::parse(std::string(source));
+  if (!doc) return Unexpected(DocError::syntax(line_at(source, doc.error().begin)));
   return Document{std::move(*doc)};
 }
 
@@ -99,8 +100,8 @@ Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<s
 
   Expected<Document, DocError> doc = [&]() -> Expected<Document, DocError> {
     switch (format) {
-      case ConfigFormat::json: return parse_json(std::string(bytes), blank, newline);
-      case ConfigFormat::toml: return parse_toml(std::string(bytes));
+      case ConfigFormat::json: return parse_json(bytes, blank, newline);
+      case ConfigFormat::toml: return parse_toml(bytes);
       case ConfigFormat::env: return parse_env(bytes, newline);
     }
     return parse_env(bytes, newline);

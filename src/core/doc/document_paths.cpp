@@ -73,6 +73,14 @@ Expected<void, DocError> set_at_path(Document& document, const KeyPath& path, co
       document.form);
 }
 
+Expected<void, DocError> set_env_line(Document& document, const std::string& name, std::string_view line) {
+  auto* env = std::get_if<EnvLines>(&document.form);
+  if (!env || !valid_utf8(line)) return Unexpected(DocError::blocked(name));
+  auto done = doc_detail::env_set_line(*env, name, line, document.newline);
+  keep_mark_inside(document);
+  return done;
+}
+
 void remove_at_path(Document& document, const KeyPath& path) {
   std::visit(
       [&](auto& form) {

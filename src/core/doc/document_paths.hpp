@@ -29,6 +29,13 @@ std::optional<Json> get_at_path(const Document& document, const KeyPath& path);
 // limits).
 Expected<void, DocError> set_at_path(Document& document, const KeyPath& path, const Json& value);
 
+// Env only: gives the variable `name` the whole line `line` (without its line end), in
+// the place set_at_path would give its new line: a line of an earlier text of the file,
+// so that its quotes, comment and "export " come back as the user wrote them. Fails with
+// `name`, the document unchanged, for another format and for a line that does not define
+// `name`, ends in CR or is not UTF-8.
+Expected<void, DocError> set_env_line(Document& document, const std::string& name, std::string_view line);
+
 // Removes the value at the path. A path that leads nowhere (a missing key, a value that
 // is no object or table on the way, an env path of more than one segment) changes
 // nothing. The object or table the value was in stays. Env: every line defining the

@@ -35,15 +35,40 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   s = std::move(out);
 }
 
-std::string value_of(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
-    return std::string(text.substr(1, text.size() - 2));
-  }
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-    std::string v(text.substr(1, text.size() - 2));
+// What lies between a pair of quotes: single quotes hold their text literally; in
+// double quotes \" stands for " and then \\ for \.
+std::string unquote(std::string_view quoted) {
+  std::string v(quoted.substr(1, quoted.size() - 2));
+  if (quoted.front() == '"') {
     replace_all(v, "\\\"", "\"");
     replace_all(v, "\\\\", "\\");
-    return v;
+  }
+  return v;
+}
+
+// The length of a quoted value at the start of `text` that a comment follows (white
+// space, then "#"), as shells and dotenv read `KEY="value" # note`; 0 when the text is
+// not of that form. In double quotes a backslash escapes the character after it.
+std::size_t quoted_before_comment(std::string_view text) {
+  const char quote = text.front();
+  if (quote != '"' && quote != '\'') return 0;
+  std::size_t close = 1;
+  for (; close < text.size() && text[close] != quote; ++close) {
+    if (quote == '"' && text[close] == '\\') ++close;
+  }
+  if (close >= text.size()) return 0;
+  const std::string_view rest = text.substr(close + 1);
+  const std::size_t hash = rest.find_first_not_of(" \t");
+  if (hash == 0 || hash == std::string_view::npos || rest[hash] != '#') return 0;
+  return close + 1;
+}
+
+std::string value_of(std::string_view text, QuotedComment quoted_comment) {
+  if (quoted_comment == QuotedComment::value && !text.empty()) {
+    if (const std::size_t n = quoted_before_comment(text); n > 0) return unquote(text.substr(0, n));
+  }
+  if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') && text.back() == text.front()) {
+    return unquote(text);
   }
   const std::size_t comment = text.find(" #");
   return std::string(trim_trailing_white_space(text.substr(0, comment)));
@@ -58,14 +83,14 @@ bool is_env_key(std::string_view key) {
   return true;
 }
 
-std::optional<EnvVariable> parse_env_line(std::string_view line) {
+std::optional<EnvVariable> parse_env_line(std::string_view line, QuotedComment quoted_comment) {
   std::string_view rest = trim_leading_white_space(line);
   if (rest.size() >= 7 && rest.starts_with("export ")) rest.remove_prefix(7);
   const std::size_t eq = rest.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
   const std::string_view key = trim_white_space(rest.substr(0, eq));
   if (!is_env_key(key)) return std::nullopt;  // also refuses "#KEY"
-  return EnvVariable{std::string(key), value_of(trim_white_space(rest.substr(eq + 1)))};
+  return EnvVariable{std::string(key), value_of(trim_white_space(rest.substr(eq + 1)), quoted_comment)};
 }
 
 std::string env_value_text(std::string_view value) {

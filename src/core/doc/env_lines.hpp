@@ -23,8 +23,17 @@ struct EnvVariable {
   bool operator==(const EnvVariable&) const = default;
 };
 
-// The variable a line defines, or none (comments, blank lines, anything else).
-std::optional<EnvVariable> parse_env_line(std::string_view line);
+// How a quoted value followed by a comment (`KEY="value" # note`) reads: as the quoted
+// value, as shells and dotenv read it; or, as earlier builds of this application read it,
+// as bare text up to " #", quotes included: change records they wrote may hold such a
+// text as a key's `before`.
+enum class QuotedComment { value, bare_text };
+
+// The variable a line defines, or none (comments, blank lines, anything else). A value in
+// single quotes is taken literally; in double quotes \" stands for " and \\ for \; a bare
+// value ends before " #".
+std::optional<EnvVariable> parse_env_line(std::string_view line,
+                                          QuotedComment quoted_comment = QuotedComment::value);
 
 // Whether `key` can stand before "=" and read back as itself: ASCII letters, digits
 // and "_", at least one.

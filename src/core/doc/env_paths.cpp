@@ -28,6 +28,21 @@ void erase_lines(EnvLines& env, const std::vector<std::size_t>& sorted) {
   env.lines.resize(out);
 }
 
+// The last definition of `name` becomes `line` (keeping its line end), earlier ones go;
+// without one, `line` is appended with `newline`.
+void place_line(EnvLines& env, const std::string& name, std::string line, std::string_view newline) {
+  std::vector<std::size_t> found = lines_defining(env, name);
+  if (found.empty()) {
+    if (newline == "\r\n") line += '\r';
+    env.lines.push_back(std::move(line));
+    return;
+  }
+  if (env.lines[found.back()].ends_with('\r')) line += '\r';
+  env.lines[found.back()] = std::move(line);
+  found.pop_back();
+  erase_lines(env, found);
+}
+
 }  // namespace
 
 std::optional<Json> env_get(const EnvLines& env, const KeyPath& path) {
@@ -48,17 +63,17 @@ Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json&
   if (!is_env_key(name) || text.find('\n') != std::string::npos) {
     return Unexpected(DocError::blocked(name));
   }
-  std::string line = name + "=" + env_value_text(text);
-  std::vector<std::size_t> found = lines_defining(env, name);
-  if (found.empty()) {
-    if (newline == "\r\n") line += '\r';
-    env.lines.push_back(std::move(line));
-    return {};
+  place_line(env, name, name + "=" + env_value_text(text), newline);
+  return {};
+}
+
+Expected<void, DocError> env_set_line(EnvLines& env, const std::string& name, std::string_view line,
+                                      std::string_view newline) {
+  const auto defines = parse_env_line(line);
+  if (!defines || defines->key != name || line.find('\n') != std::string_view::npos || line.ends_with('\r')) {
+    return Unexpected(DocError::blocked(name));
   }
-  if (env.lines[found.back()].ends_with('\r')) line += '\r';
-  env.lines[found.back()] = std::move(line);
-  found.pop_back();
-  erase_lines(env, found);
+  place_line(env, name, std::string(line), newline);
   return {};
 }
 

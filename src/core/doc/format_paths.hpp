@@ -25,6 +25,10 @@ void toml_remove(toml::Document& doc, const KeyPath& path);
 std::optional<Json> env_get(const EnvLines& env, const KeyPath& path);
 // A replaced line keeps its line end; a new one gets `newline`.
 Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value, std::string_view newline);
+// `line` (without its line end) must define `name`; it takes the place env_set would
+// give the variable's new line.
+Expected<void, DocError> env_set_line(EnvLines& env, const std::string& name, std::string_view line,
+                                      std::string_view newline);
 void env_remove(EnvLines& env, const KeyPath& path);
 
 }  // namespace vc::doc_detail

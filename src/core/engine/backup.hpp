@@ -29,4 +29,14 @@ Expected<std::filesystem::path, FileError> make_backup(const std::filesystem::pa
                                                        std::size_t position,
                                                        std::string_view bytes);
 
+// Removes the tool's backups that its record, as it stands on disk, does not name (all
+// of them when it has none): a backup a run gave up or made in vain, or one a process
+// killed between writing a record and removing the backup left behind. A backup holds
+// the user's file, secrets included, and nothing else would ever remove it. Only files
+// exactly as make_backup leaves them are touched: named <tool>-<position>-<UUID> and
+// private regular files of this user. Nothing is removed when the record cannot be
+// read. Callers remove backups only after the record that stopped naming them is in
+// place, so a process killed in between leaves a backup too many, never one too few.
+void delete_unnamed_backups(const std::filesystem::path& dir, std::string_view tool);
+
 }  // namespace vc

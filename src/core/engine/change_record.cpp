@@ -19,7 +19,7 @@ Expected<std::optional<Record>, FileError> load_record(const fs::path& dir, std:
   auto bytes = read_text_file(record_path(dir, tool));
   if (!bytes) return Unexpected(bytes.error());
   if (!bytes->has_value()) return std::optional<Record>();
-  auto record = parse_record(**bytes);
+  auto record = parse_tool_record(**bytes, tool);
   if (!record) return Unexpected(record.error());
   return std::optional<Record>(std::move(*record));
 }

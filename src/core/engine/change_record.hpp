@@ -21,6 +21,10 @@ struct Field {
   Json before;                          // what the key held first; null: it was absent
   std::optional<std::string> ours;      // fingerprint of our value; none: we removed the key
   std::vector<KeyPath> created_parents; // parents our first write created, shortest first
+  // For an object or array we wrote: the fingerprints of its entries (entry_fingerprints),
+  // so restore can take out ours one by one. None for other values, for a removal, and
+  // in records written before entries were kept.
+  std::optional<Json> ours_entries;
   bool operator==(const Field&) const = default;
 };
 
@@ -45,7 +49,8 @@ struct Record {
 std::filesystem::path record_path(const std::filesystem::path& dir, std::string_view tool);
 
 // None when the tool has no record file. A record file that is not exactly a record
-// (see parse_record) gives the kind record; an unreadable one permission or io.
+// of this tool (see parse_tool_record) gives the kind record; an unreadable one
+// permission or io.
 Expected<std::optional<Record>, FileError> load_record(const std::filesystem::path& dir,
                                                        std::string_view tool);
 

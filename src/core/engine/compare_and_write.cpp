@@ -40,40 +40,52 @@ bool has_no_write_bit(const fs::path& target) {
 
 }  // namespace
 
-Expected<void, FileError> compare_and_write(const fs::path& path,
-                                            const std::optional<std::string>& expected,
-                                            std::string_view new_bytes) {
-  if (auto bad = check_path_bytes(path)) return Unexpected(file_error_from_io(path, bad));
+Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
+                                                      const std::optional<std::string>& expected,
+                                                      std::string_view new_bytes) {
+  const auto failed = [](FileError error, bool landed = false) {
+    return Unexpected(WriteFailure{std::move(error), landed});
+  };
+  if (auto bad = check_path_bytes(path)) return failed(file_error_from_io(path, bad));
 
   const fs::path target = resolve(path);
 
   const auto parent = parent_folder(target);
-  if (!parent) return Unexpected(FileError::io(path_text(path)));
+  if (!parent) return failed(FileError::io(path_text(path)));
 
   std::error_code ec;
   fs::create_directories(*parent, ec);
-  if (ec) return Unexpected(file_error_from_io(path, ec));
+  if (ec) return failed(file_error_from_io(path, ec));
 
-  if (has_no_write_bit(target)) return Unexpected(FileError::permission(path_text(path)));
+  if (has_no_write_bit(target)) return failed(FileError::permission(path_text(path)));
 
   auto temp = TempFile::create(*parent, kTempFilePrefix, kTempRandomChars);
-  if (!temp) return Unexpected(file_error_from_io(path, temp.error()));
+  if (!temp) return failed(file_error_from_io(path, temp.error()));
   // From here on, leaving this function without renaming removes the temporary file.
 
-  if (auto r = temp->write_all(new_bytes); !r) return Unexpected(file_error_from_io(path, r.error()));
-  if (auto r = temp->sync(); !r) return Unexpected(file_error_from_io(path, r.error()));
-  if (auto r = temp->close(); !r) return Unexpected(file_error_from_io(path, r.error()));
+  if (auto r = temp->write_all(new_bytes); !r) return failed(file_error_from_io(path, r.error()));
+  if (auto r = temp->sync(); !r) return failed(file_error_from_io(path, r.error()));
+  if (auto r = temp->close(); !r) return failed(file_error_from_io(path, r.error()));
 
   auto current = read_text_file(target);
-  if (!current) return Unexpected(current.error());
+  if (!current) return failed(current.error());
   if (current->has_value() != expected.has_value() || (expected && **current != *expected))
-    return Unexpected(FileError::race(path_text(path)));
+    return failed(FileError::race(path_text(path)));
 
-  if (auto r = temp->rename_over(target); !r) return Unexpected(file_error_from_io(path, r.error()));
+  if (auto r = temp->rename_over(target); !r) return failed(file_error_from_io(path, r.error()));
 
+  // Our bytes are in place now: a failure from here on leaves them there.
   auto written = read_text_file(target);
-  if (!written) return Unexpected(written.error());
-  if (!written->has_value() || **written != new_bytes) return Unexpected(FileError::race(path_text(path)));
+  if (!written) return failed(written.error(), true);
+  if (!written->has_value() || **written != new_bytes) return failed(FileError::race(path_text(path)), true);
+  return {};
+}
+
+Expected<void, FileError> compare_and_write(const fs::path& path,
+                                            const std::optional<std::string>& expected,
+                                            std::string_view new_bytes) {
+  auto written = compare_and_write_landed(path, expected, new_bytes);
+  if (!written) return Unexpected(std::move(written.error().error));
   return {};
 }
 

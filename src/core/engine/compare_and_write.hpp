@@ -27,6 +27,19 @@ Expected<void, FileError> compare_and_write(const std::filesystem::path& path,
                                             const std::optional<std::string>& expected,
                                             std::string_view new_bytes);
 
+// A write that failed, and whether its new content had been renamed into place before
+// the failure showed (the read-back found other bytes, or could not read the file): the
+// target then holds our bytes, or another program's written over them at once.
+struct WriteFailure {
+  FileError error;
+  bool landed = false;
+};
+
+// compare_and_write, telling on failure whether the new content had landed.
+Expected<void, WriteFailure> compare_and_write_landed(const std::filesystem::path& path,
+                                                      const std::optional<std::string>& expected,
+                                                      std::string_view new_bytes);
+
 // Removes the file when it still holds exactly `expected`; race when it is gone or
 // changed. A symbolic link stays in place and the file it points to is removed.
 Expected<void, FileError> delete_if_unchanged(const std::filesystem::path& path,

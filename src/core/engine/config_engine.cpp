@@ -10,6 +10,7 @@
 #include "core/engine/change_record.hpp"
 #include "core/engine/fingerprint.hpp"
 #include "core/engine/follow_key.hpp"
+#include "core/engine/our_entries.hpp"
 #include "core/engine/path_text.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
@@ -46,12 +47,22 @@ bool has_moved_files(const Record& record, const std::vector<FilePlan>& plans) {
   return false;
 }
 
+// The user's own value of a key we wrote before: for a value whose entries we recorded,
+// what is left of it without ours; for any other value, the first `before` when the
+// key still holds ours or is a follow key. None when the key's value is simply theirs.
+std::optional<Json> carried_before(const Document& document, const Field& old_field) {
+  if (value_matches_ours(document, old_field)) return old_field.before;
+  if (auto theirs = value_without_our_entries(document, old_field)) return theirs;
+  if (is_follow_key(old_field.path)) return old_field.before;
+  return std::nullopt;
+}
+
 // The field of one edit, built on the document as it stands before the edit.
 Field field_for_edit(const Document& document, const ConfigEdit& edit, const Field* old_field) {
   Field field;
   field.path = edit.path;
-  if (old_field && (is_follow_key(edit.path) || value_matches_ours(document, *old_field))) {
-    field.before = old_field->before;
+  if (auto before = old_field ? carried_before(document, *old_field) : std::nullopt) {
+    field.before = std::move(*before);
     field.created_parents = old_field->created_parents;
   } else {
     field.created_parents = key_prefixes(document, edit.path);
@@ -64,7 +75,10 @@ Field field_for_edit(const Document& document, const ConfigEdit& edit, const Fie
     }
     field.before = get_at_path(document, edit.path).value_or(Json(nullptr));
   }
-  if (edit.value) field.ours = fingerprint(*edit.value);
+  if (edit.value) {
+    field.ours = fingerprint(*edit.value);
+    field.ours_entries = entry_fingerprints(*edit.value);
+  }
   return field;
 }
 
@@ -77,11 +91,36 @@ bool edits_took(const Document& reparsed, const std::vector<ConfigEdit>& edits) 
   return true;
 }
 
+// Some value the record says we set (other than a follow key) is still ours here.
+bool holds_our_values(const Document& document, const FileRecord& file) {
+  return std::any_of(file.fields.begin(), file.fields.end(), [&](const Field& field) {
+    return field.ours && !is_follow_key(field.path) && value_matches_ours(document, field);
+  });
+}
+
+// The entry of a file that a failed run did not leave written: it holds what the run
+// read, so `after` is the hash of those bytes. The backup made of those very bytes
+// then still serves, and our values, which the file does not hold, are never taken
+// for the user's by a later run.
+FileRecord unwritten(FileRecord file, const std::optional<std::string>& read) {
+  file.after = read ? sha256_hex(*read) : std::string();
+  return file;
+}
+
 class Run {
  public:
   Run(const EngineContext& ctx, const ToolOperation& op) : ctx_(ctx), op_(op) {}
 
   Expected<void, FileError> go() {
+    auto result = run();
+    // Whatever became of the run, the backups that the record now on disk does not
+    // name go: given up, made in vain, or left by a moved-file restore.
+    delete_unnamed_backups(ctx_.data_dir, op_.tool);
+    return result;
+  }
+
+ private:
+  Expected<void, FileError> run() {
     auto plans = plan();
     for (const auto& p : plans) log_file(op_.operation, p.path);
 
@@ -92,7 +131,8 @@ class Run {
     remove_stale_temp_files(written);
     if (*old && has_moved_files(**old, plans)) {
       for (const auto& file : (*old)->files) log_file("restore_moved", file.path);
-      if (auto restored = restore_tool_files(ctx_.data_dir, op_.tool); !restored) return Unexpected(restored.error());
+      if (auto restored = restore_moved_files(ctx_.data_dir, op_.tool); !restored) return Unexpected(restored.error());
+      moved_ = std::move(**old);
       // The restore may have changed a list the plan read; plan on what is there now.
       plans = plan();
     }
@@ -104,24 +144,48 @@ class Run {
     Record record{std::string(op_.tool), op_.model, {}};
     for (std::size_t i = 0; i < plans.size(); ++i) {
       auto file = edit_file(plans[i], i, writes);
-      if (!file) return discard_backups(file.error());
+      if (!file) return Unexpected(file.error());
       record.files.push_back(std::move(*file));
     }
 
-    if (auto written = write_change_record(ctx_.data_dir, record); !written) return discard_backups(written.error());
+    if (auto done = write_change_record(ctx_.data_dir, record); !done) return Unexpected(done.error());
 
-    auto files = write_planned_files(writes);
+    auto files = apply_planned_writes(writes);
     if (files) return {};
-    if (!old_) {
-      delete_backups(ctx_.data_dir, record);
-      return files;
-    }
-    (void)discard_backups(files.error());
-    if (auto back = write_change_record(ctx_.data_dir, *old_); !back) return Unexpected(back.error());
-    return files;
+    return keep_what_stayed(record, writes, files.error());
   }
 
- private:
+  // The file writes failed and were undone as far as they could be. A file that may
+  // still hold this run's values, or that holds an earlier run's, stays named by a
+  // record, so the tool shows as connected and a restore can take our values out.
+  Expected<void, FileError> keep_what_stayed(const Record& written, const std::vector<PlannedWrite>& writes,
+                                             const PlannedWritesFailure& failure) {
+    const auto& in_place = failure.in_place;
+    const bool stayed = std::find(in_place.begin(), in_place.end(), true) != in_place.end();
+    if (!stayed && old_) {
+      if (auto back = write_change_record(ctx_.data_dir, *old_); !back) return Unexpected(back.error());
+      return Unexpected(failure.error);
+    }
+    Record kept{written.tool, stayed || !moved_ ? written.model : moved_->model, {}};
+    bool ours_anywhere = stayed;
+    for (std::size_t i = 0; i < written.files.size(); ++i) {
+      if (in_place[i]) {
+        kept.files.push_back(written.files[i]);
+      } else if (previous_[i]) {
+        kept.files.push_back(*previous_[i]);
+        ours_anywhere = true;
+      } else {
+        kept.files.push_back(unwritten(written.files[i], writes[i].old));
+      }
+    }
+    if (!ours_anywhere) {
+      delete_backups(ctx_.data_dir, written);
+      return Unexpected(failure.error);
+    }
+    if (auto done = write_change_record(ctx_.data_dir, kept); !done) return Unexpected(done.error());
+    return Unexpected(failure.error);
+  }
+
   std::vector<FilePlan> plan() const {
     return plan_tool_config(ctx_.env, op_.tool, PlanInput{op_.model, op_.usable, op_.key, ctx_.base});
   }
@@ -131,12 +195,20 @@ class Run {
               {{"operation", std::string(operation)}, {"tool", std::string(op_.tool)}, {"file", path_text(file)}});
   }
 
-  // Backups this run made are named by no record that stays: they go with the run.
-  Unexpected<FileError> discard_backups(FileError error) {
-    std::error_code ignored;
-    for (const auto& backup : new_backups_) fs::remove(backup, ignored);
-    new_backups_.clear();
-    return Unexpected(std::move(error));
+  // The entry of an earlier record that this file goes on from. A file that is not
+  // there goes on from nothing: what was recorded of it left with it, and a file made
+  // anew must never get back a piece of the one the user deleted. After a moved-file
+  // restore, the file at the same place in the plan goes on from the moved entry when
+  // it is that file (it holds what we wrote there, or values of ours): its folder moved
+  // with it, and what its keys held before us is known only from that entry.
+  const FileRecord* previous_file(const FilePlan& plan, std::size_t position, const Document& document,
+                                  const std::optional<std::string>& current) const {
+    if (!current) return nullptr;
+    if (const FileRecord* same = find_file(old_, plan.path)) return same;
+    if (!moved_ || position >= moved_->files.size()) return nullptr;
+    const FileRecord& was = moved_->files[position];
+    if (was.path == plan.path || was.format != plan.format) return nullptr;
+    return sha256_hex(*current) == was.after || holds_our_values(document, was) ? &was : nullptr;
   }
 
   Expected<FileRecord, FileError> edit_file(const FilePlan& plan, std::size_t position,
@@ -153,7 +225,8 @@ class Run {
     auto document = parse_document(plan.format, current);
     if (!document) return Unexpected(to_file_error(document.error(), plan.path));
 
-    const FileRecord* old_file = find_file(old_, plan.path);
+    const FileRecord* old_file = previous_file(plan, position, *document, current);
+    previous_.push_back(old_file);
     FileRecord file{plan.path, plan.format, false, std::nullopt, {}, {}};
     for (const auto& edit : plan.edits) {
       file.fields.push_back(field_for_edit(*document, edit, find_field(old_file, edit.path)));
@@ -187,7 +260,6 @@ class Run {
       if (current) {
         auto backup = make_backup(ctx_.data_dir, op_.tool, position, *current);
         if (!backup) return Unexpected(backup.error());
-        new_backups_.push_back(*backup);
         file.backup = std::move(*backup);
       }
     }
@@ -198,7 +270,8 @@ class Run {
   const EngineContext& ctx_;
   const ToolOperation& op_;
   std::optional<Record> old_;
-  std::vector<fs::path> new_backups_;
+  std::optional<Record> moved_;  // the record whose files moved, restored at the start
+  std::vector<const FileRecord*> previous_;  // per planned file: the entry it went on from
 };
 
 }  // namespace

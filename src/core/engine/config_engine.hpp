@@ -26,8 +26,10 @@ struct ToolOperation {
 
 // Plans, restores files whose paths moved since the last record, edits and checks
 // every file, backs up files touched for the first time, writes the record and then
-// the files. Logs config_file lines and the outcome (event = the operation, fields
-// tool and model). The only problem is the file problem.
+// the files. When the file writes fail, every file that still holds values of ours
+// stays named by the record; at the end, backups no record names are removed. Logs
+// config_file lines and the outcome (event = the operation, fields tool and model).
+// The only problem is the file problem.
 Expected<void, Problem> run_tool_operation(const EngineContext& ctx, const ToolOperation& op);
 
 // The proper prefixes of `path`, shortest first, that lead nowhere in the document:

@@ -18,10 +18,23 @@ struct PlannedWrite {
   bool operator==(const PlannedWrite&) const = default;
 };
 
+// Where a failed list of writes leaves the files: the first failure, and for each
+// write whether the file may still hold what it put there. That is so when the write
+// changed the file and its undo could not take the change back (the file had changed
+// again), and for the failing write itself when its content had landed before the
+// failure showed. A write that had nothing to do left nothing in place.
+struct PlannedWritesFailure {
+  FileError error;
+  std::vector<bool> in_place;  // one per write, in list order
+};
+
 // Applies the writes in list order; a write whose old and new bytes are equal leaves
 // the file untouched. At the first failure the writes already made are undone, last
 // first, each undo attempted whatever became of the others, and that failure is
-// returned.
+// returned with what stayed in place.
+Expected<void, PlannedWritesFailure> apply_planned_writes(const std::vector<PlannedWrite>& writes);
+
+// apply_planned_writes for callers that need only the failure.
 Expected<void, FileError> write_planned_files(const std::vector<PlannedWrite>& writes);
 
 }  // namespace vc

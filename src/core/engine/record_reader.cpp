@@ -91,13 +91,14 @@ class RawBuilder : public nlohmann::json_sax<Json> {
 // The members of a record type, by position in the type's key list: from an object
 // (unknown keys skipped, a known key twice fails) or from an array holding exactly
 // one value per key. A missing member stays null.
+// `optional_tail` members at the end of the list may be left out of the array form.
 template <std::size_t N>
 bool take_members(const RawValue& v, const std::array<std::string_view, N>& keys,
-                  std::array<const RawValue*, N>& out) {
+                  std::array<const RawValue*, N>& out, std::size_t optional_tail = 0) {
   out.fill(nullptr);
   if (v.kind == RawValue::Kind::array) {
-    if (v.elements.size() != N) return false;
-    for (std::size_t i = 0; i < N; ++i) out[i] = &v.elements[i];
+    if (v.elements.size() > N || v.elements.size() + optional_tail < N) return false;
+    for (std::size_t i = 0; i < v.elements.size(); ++i) out[i] = &v.elements[i];
     return true;
   }
   if (v.kind != RawValue::Kind::object) return false;
@@ -166,10 +167,49 @@ Json to_json(const RawValue& v) {
   return nullptr;
 }
 
+// A fingerprint, a list of them, or an object of such entries by member name.
+bool read_entries(const RawValue& v, Json& out) {
+  if (v.kind == RawValue::Kind::scalar) {
+    if (!v.scalar.is_string()) return false;
+    out = v.scalar;
+    return true;
+  }
+  if (v.kind == RawValue::Kind::array) {
+    out = Json::array();
+    for (const auto& element : v.elements) {
+      std::string print;
+      if (!read_string(&element, print)) return false;
+      out.push_back(std::move(print));
+    }
+    return true;
+  }
+  out = Json::object();
+  for (std::size_t i = 0; i < v.member_keys.size(); ++i) {
+    if (out.contains(v.member_keys[i])) return false;
+    Json entry;
+    if (!read_entries(v.member_values[i], entry)) return false;
+    out[v.member_keys[i]] = std::move(entry);
+  }
+  return true;
+}
+
+// Missing or null: none. Only an object or array of entries stands for a value we wrote whole.
+bool read_optional_entries(const RawValue* v, std::optional<Json>& out) {
+  out.reset();
+  if (!v || is_null(v)) return true;
+  if (v->kind == RawValue::Kind::scalar) return false;
+  Json entries;
+  if (!read_entries(*v, entries)) return false;
+  out = std::move(entries);
+  return true;
+}
+
 bool read_field(const RawValue& v, Field& out) {
-  static constexpr std::array<std::string_view, 4> kKeys = {"path", "before", "ours", "created_parents"};
-  std::array<const RawValue*, 4> m;
-  if (!take_members(v, kKeys, m)) return false;
+  static constexpr std::array<std::string_view, 5> kKeys = {"path", "before", "ours", "created_parents",
+                                                            "ours_entries"};
+  std::array<const RawValue*, 5> m;
+  if (!take_members(v, kKeys, m, 1)) return false;
+  if (!read_optional_entries(m[4], out.ours_entries)) return false;
   if (!read_key_path(m[0], out.path)) return false;
   out.before = m[1] ? to_json(*m[1]) : Json(nullptr);
   if (!read_optional_string(m[2], out.ours)) return false;
@@ -239,6 +279,12 @@ Expected<Record, FileError> parse_record(std::string_view text) {
   if (!parsed || !builder.root) return Unexpected(FileError::record());
   Record record;
   if (!read_record(*builder.root, record)) return Unexpected(FileError::record());
+  return record;
+}
+
+Expected<Record, FileError> parse_tool_record(std::string_view text, std::string_view tool) {
+  auto record = parse_record(text);
+  if (record && record->tool != tool) return Unexpected(FileError::record());
   return record;
 }
 

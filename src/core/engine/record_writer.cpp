@@ -21,6 +21,8 @@ Json field_json(const Field& f) {
   Json parents = Json::array();
   for (const auto& p : f.created_parents) parents.push_back(key_path_json(p));
   out["created_parents"] = std::move(parents);
+  // Only where there are entries, so the field of a single value is written as ever.
+  if (f.ours_entries) out["ours_entries"] = *f.ours_entries;
   return out;
 }
 

@@ -7,10 +7,11 @@
 #include "core/engine/backup.hpp"
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
-#include "core/engine/follow_key.hpp"
+#include "core/engine/our_entries.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
 #include "core/engine/restore_summary.hpp"
+#include "core/engine/set_before.hpp"
 #include "core/engine/stale_temp_files.hpp"
 #include "core/engine/value_matches_ours.hpp"
 #include "platform/crypto/crypto.hpp"
@@ -21,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// stillOurs: the first field, in order, that we set (not removed), that is not a follow
-// key and that still holds our value. While one exists the file is still pointed at
-// us, so the follow keys (the model and its lists) go back with it.
-bool still_ours(const Document& document, const FileRecord& file) {
-  for (const auto& field : file.fields)
-    if (!is_follow_key(field.path) && field.ours && value_matches_ours(document, field)) return true;
-  return false;
-}
-
 // A file we created that holds nothing of anyone's any more.
 bool is_empty(const Document& document, const std::string& rendered) {
   if (const auto* tree = std::get_if<jsonc::Tree>(&document.form))
@@ -38,32 +30,47 @@ bool is_empty(const Document& document, const std::string& rendered) {
   return is_white_space_only(rendered);
 }
 
-Expected<void, FileError> revert_field(Document& document, const FileRecord& file, const Field& field) {
+// Parents our first write created go once nothing is left in them.
+void remove_created_parents(Document& document, const Field& field) {
+  for (auto parent = field.created_parents.rbegin(); parent != field.created_parents.rend(); ++parent) {
+    const auto value = get_at_path(document, *parent);
+    if (value && value->is_object() && value->empty()) remove_at_path(document, *parent);
+  }
+}
+
+Expected<void, FileError> revert_field(Document& document, const FileRecord& file, const Field& field,
+                                       const std::optional<std::string>& backup) {
   if (field.before.is_null()) {
     remove_at_path(document, field.path);
-    for (auto parent = field.created_parents.rbegin(); parent != field.created_parents.rend(); ++parent) {
-      const auto value = get_at_path(document, *parent);
-      if (value && value->is_object() && value->empty()) remove_at_path(document, *parent);
-    }
+    remove_created_parents(document, field);
     return {};
   }
-  if (auto set = set_at_path(document, field.path, field.before); !set) return Unexpected(to_file_error(set.error(), file.path));
+  if (auto set = set_before(document, field, backup); !set) return Unexpected(to_file_error(set.error(), file.path));
   return {};
 }
 
-// The file's write after a key-by-key revert; kept texts are appended.
+// A value we wrote whole that others have added to or changed: ours leaves it, theirs stays.
+Expected<void, FileError> revert_entries(Document& document, const FileRecord& file, const Field& field) {
+  const bool there = get_at_path(document, field.path).has_value();
+  if (auto r = revert_our_entries(document, field); !r) return Unexpected(to_file_error(r.error(), file.path));
+  if (there && !get_at_path(document, field.path)) remove_created_parents(document, field);
+  return {};
+}
+
+// The file's write after a key-by-key revert; kept texts are appended. `backup` is the
+// file as it was before our first change, when it can be read.
 Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const std::string& current,
-                                                std::vector<std::string>& kept) {
+                                                const std::optional<std::string>& backup, std::vector<std::string>& kept) {
   auto document = parse_document(file.format, current);
   if (!document) return Unexpected(to_file_error(document.error(), file.path));
-  const bool ours = still_ours(*document, file);
-
   for (auto field = file.fields.rbegin(); field != file.fields.rend(); ++field) {
-    if (value_matches_ours(*document, *field) || (is_follow_key(field->path) && ours)) {
-      if (auto r = revert_field(*document, file, *field); !r) return Unexpected(r.error());
+    if (value_matches_ours(*document, *field)) {
+      if (auto r = revert_field(*document, file, *field, backup); !r) return Unexpected(r.error());
       continue;
     }
-    // The user's value stays; it is reported unless it is what the key held before us.
+    if (auto r = revert_entries(*document, file, *field); !r) return Unexpected(r.error());
+    // Whatever someone else set stays, follow keys too: it is reported unless the key
+    // is back to what it held before us.
     const auto now = get_at_path(*document, field->path);
     const bool unchanged = now ? json_equal(*now, field->before) : field->before.is_null();
     if (!unchanged) kept.push_back(kept_change_text(file.path, field->path));
@@ -91,14 +98,24 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& 
     if (backup) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::move(*backup)});
     if (!file.existed) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::nullopt});
   }
-  auto write = revert_fields(file, bytes, kept);
+  // An env line is put back as the backup has it; a backup that cannot be read only
+  // means the line is written afresh.
+  std::optional<std::string> backup;
+  if (file.format == ConfigFormat::env && file.backup) {
+    if (auto read = read_text_file(*file.backup); read) backup = std::move(*read);
+  }
+  auto write = revert_fields(file, bytes, backup, kept);
   if (!write) return Unexpected(write.error());
   return std::optional<PlannedWrite>(std::move(*write));
 }
 
-}  // namespace
+struct RestoredFiles {
+  std::optional<Record> record;  // none: the tool had none
+  std::vector<std::string> kept;
+};
 
-Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool) {
+// Puts every file of the record back; the record and the backups are left to the caller.
+Expected<RestoredFiles, FileError> restore_files(const fs::path& dir, std::string_view tool) {
   auto record = load_record(dir, tool);
   if (!record) return Unexpected(record.error());
   // A run killed before its record was written can only have left temporary files
@@ -107,18 +124,35 @@ Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path&
   if (*record)
     for (const auto& file : (*record)->files) written.push_back(file.path);
   remove_stale_temp_files(written);
-  if (!*record) return std::vector<std::string>();
+  if (!*record) return RestoredFiles{};
 
-  std::vector<std::string> kept;
+  RestoredFiles restored{std::move(*record), {}};
   std::vector<PlannedWrite> writes;
-  for (const auto& file : (*record)->files) {
-    auto write = restore_file(file, kept);
+  for (const auto& file : restored.record->files) {
+    auto write = restore_file(file, restored.kept);
     if (!write) return Unexpected(write.error());
     if (*write) writes.push_back(std::move(**write));
   }
-  if (auto written = write_planned_files(writes); !written) return Unexpected(written.error());
-  delete_backups(dir, **record);
-  return kept;
+  if (auto done = write_planned_files(writes); !done) return Unexpected(done.error());
+  return restored;
+}
+
+}  // namespace
+
+Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool) {
+  auto restored = restore_files(dir, tool);
+  if (!restored) return Unexpected(restored.error());
+  if (restored->record) delete_backups(dir, *restored->record);
+  delete_unnamed_backups(dir, tool);
+  return std::move(restored->kept);
+}
+
+Expected<void, FileError> restore_moved_files(const fs::path& dir, std::string_view tool) {
+  auto restored = restore_files(dir, tool);
+  if (!restored) return Unexpected(restored.error());
+  std::error_code ignored;
+  fs::remove(record_path(dir, tool), ignored);
+  return {};
 }
 
 void delete_backups(const fs::path& dir, const Record& record) {

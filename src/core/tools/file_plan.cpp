@@ -15,10 +15,14 @@ std::vector<FilePlan> single_file_plan(std::filesystem::path path, ConfigFormat 
 
 PlanRead read_for_plan(const std::filesystem::path& path, ConfigFormat format) {
   PlanRead read;
+  read.basis.emplace();
   auto bytes = read_whole_file(path);
   if (!bytes) return read;
-  if (auto document = parse_document(format, *bytes)) read.document = std::move(*document);
-  read.basis.bytes = std::move(*bytes);
+  if (auto document = parse_document(format, *bytes)) {
+    read.owned = std::make_shared<const Document>(std::move(*document));
+    read.document = read.owned.get();
+  }
+  read.basis->bytes = std::move(*bytes);
   return read;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,19 +38,27 @@ struct FilePlan {
   std::filesystem::path path;
   ConfigFormat format = ConfigFormat::json;
   std::vector<ConfigEdit> edits;
-  std::optional<PlanBasis> basis;  // none: the plan did not read the file
+  std::optional<PlanBasis> basis;  // none: the plan did not read the file, or is never applied
   // Plans are equal when they make the same edits; the basis is the applier's check.
   bool operator==(const FilePlan& other) const {
     return path == other.path && format == other.format && edits == other.edits;
   }
 };
 
-// A file as a plan reads it: the bytes (none when it cannot be read) and the document
-// (none when it cannot be read or parsed).
+// A file as a plan reads it: the document (null when the file cannot be read or parsed)
+// and the basis the plan's applier must find.
 struct PlanRead {
-  PlanBasis basis;
-  std::optional<Document> document;
+  const Document* document = nullptr;
+  std::shared_ptr<const Document> owned;  // the document, when this read parsed it
+  std::optional<PlanBasis> basis;         // none when nobody applies the plan
 };
+
+// Where a plan reads the file it extends. A caller that has read and parsed the file
+// already hands in its own reads, so the file is read once: the status computation,
+// whose plan is compared with the very bytes it read and never applied.
+using PlanReader = std::function<PlanRead(const std::filesystem::path&, ConfigFormat)>;
+
+// Reads and parses the file from the disk, with its bytes as the basis.
 PlanRead read_for_plan(const std::filesystem::path& path, ConfigFormat format);
 
 // What every tool's plan is made from.

@@ -108,6 +108,7 @@ void connected_checks(const ToolEnv& env, std::string_view tool, const Record& r
     for (const Field& field : file.fields) {
       if (!field.ours || is_follow_key(field.path) || value_matches_ours(*document, field)) continue;
       inspection.flag = ToolFlag::drift;
+      inspection.drifted_file = file.path.string();
       return;
     }
     if (model_at && model_at->file == i && read.bytes) file_model = model_in_file(env, *document, model_at->path);
@@ -148,7 +149,7 @@ ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const fs:
     unconnected_checks(env, tool, rules, inspection);
     return inspection;
   }
-  auto record = parse_record(*record_file.bytes);
+  auto record = parse_tool_record(*record_file.bytes, tool);
   if (!record) {
     inspection.flag = ToolFlag::record;
     return inspection;

@@ -13,7 +13,9 @@ namespace vc {
 // Most usable ids listed after the chosen model.
 inline constexpr std::size_t MAX_INFERENCE_MODELS = 40;
 
-// Reads the existing library index; a missing, unreadable or broken one counts as empty.
+// Reads the existing library index (from the disk, or through `read`); a missing,
+// unreadable or broken one counts as empty.
 std::vector<FilePlan> plan_claude_desktop(const ToolEnv& env, const PlanInput& in);
+std::vector<FilePlan> plan_claude_desktop(const ToolEnv& env, const PlanInput& in, const PlanReader& read);
 
 }  // namespace vc

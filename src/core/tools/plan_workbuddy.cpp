@@ -40,9 +40,13 @@ std::optional<Json> read_available_models(const Document& document) {
 }
 
 std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in) {
+  return plan_workbuddy(env, in, read_for_plan);
+}
+
+std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in, const PlanReader& read_file) {
   const auto file = tool_config_files(env, "wb").front();
   const auto ids = model_then_usable(in.model, in.usable);
-  const auto read = read_for_plan(file.path, file.format);
+  auto read = read_file(file.path, file.format);
   const auto& document = read.document;
 
   Json models = Json::array();
@@ -52,7 +56,8 @@ std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in) {
   remove_entries_by_id(models, ids);
   const auto listed = without_repeats(ids);
   for (const auto& id : listed) models.push_back(model_entry(*env.brand, in, id));
-  std::vector<ConfigEdit> edits = {set_key({"models"}, std::move(models))};
+  std::vector<ConfigEdit> edits;  // the list is moved in: an initializer list would copy it
+  edits.push_back(set_key({"models"}, std::move(models)));
 
   // availableModels only grows, and only when the user's file already keeps one.
   if (document)
@@ -62,7 +67,7 @@ std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in) {
       edits.push_back(set_key({"availableModels"}, std::move(*available)));
     }
   auto plans = single_file_plan(file.path, file.format, std::move(edits));
-  plans.front().basis = read.basis;
+  plans.front().basis = std::move(read.basis);
   return plans;
 }
 

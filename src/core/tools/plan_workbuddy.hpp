@@ -10,8 +10,10 @@
 
 namespace vc {
 
-// Reads the existing models.json; a missing, unreadable or broken file counts as empty.
+// Reads the existing models.json (from the disk, or through `read`); a missing,
+// unreadable or broken file counts as empty.
 std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in);
+std::vector<FilePlan> plan_workbuddy(const ToolEnv& env, const PlanInput& in, const PlanReader& read);
 
 std::optional<Json> read_models_list(const Document& document);
 std::optional<Json> read_available_models(const Document& document);

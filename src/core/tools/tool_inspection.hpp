@@ -26,6 +26,9 @@ struct ToolInspection {
   std::optional<std::string> detail;  // a display path, or another service's host or provider name
   std::uint64_t line = 0;             // parse: 1-based line of the error, 0 when it has none
   std::vector<std::string> files;     // display paths
+  // drift only: the recorded file (full path) where a value of ours was changed. Not part
+  // of the tools list; the key re-application names it for the tool it skips.
+  std::string drifted_file;
   bool operator==(const ToolInspection&) const = default;
 };
 

@@ -39,12 +39,17 @@ bool is_outdated(const std::vector<FilePlan>& plan, FileSnapshot& snapshot) {
   return false;
 }
 
-// A plan that read a file itself (a list it extends) must have seen the snapshot's
-// bytes, or its edits describe another state of the file.
-bool plan_read_the_snapshot(const std::vector<FilePlan>& plan, FileSnapshot& snapshot) {
-  for (const auto& file : plan)
-    if (file.basis && file.basis->bytes != snapshot.read(file.path).bytes) return false;
-  return true;
+// A plan extends a list it reads from the file (Claude Desktop's library index,
+// WorkBuddy's models): it takes the snapshot's document, so the plan and the outdated
+// test judge the same state of the file and nobody reads or parses it again. The plan
+// is only compared, never applied: it needs no basis.
+PlanReader snapshot_reader(FileSnapshot& snapshot) {
+  return [&snapshot](const std::filesystem::path& path, ConfigFormat format) {
+    PlanRead read;
+    if (!snapshot.read(path).bytes) return read;  // missing or unreadable, as the disk read would say
+    if (const auto* document = snapshot.document(path, format); document && *document) read.document = &**document;
+    return read;
+  };
 }
 
 struct Computed {
@@ -59,9 +64,9 @@ Computed compute(const ToolEnv& env, std::string_view tool, const std::filesyste
   // Unconnected tools read managed and configuration files of their own.
   out.from_snapshot = inspection.connected || inspection.flag == ToolFlag::record;
   if (inspection.connected && !inspection.flag && inspection.model && in.key && !in.usable.empty()) {
-    const auto plan = plan_tool_config(env, tool, PlanInput{*inspection.model, in.usable, *in.key, in.base});
+    const auto plan = plan_tool_config(env, tool, PlanInput{*inspection.model, in.usable, *in.key, in.base},
+                                       snapshot_reader(snapshot));
     inspection.outdated = is_outdated(plan, snapshot);
-    out.from_snapshot = out.from_snapshot && plan_read_the_snapshot(plan, snapshot);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/archive/entry_path.hpp"
@@ -39,21 +40,28 @@ Unexpected<std::string> library_failure(archive* a, const char* step) {
   return Unexpected(std::string(step) + ": " + (text ? text : "failed"));
 }
 
-Expected<void, std::string> copy_data(archive* in, archive* out) {
+// Copies the entry's data, none of it past `end` (the size it was counted with). Answers
+// where its data ended.
+Expected<std::uint64_t, std::string> copy_data(archive* in, archive* out, std::uint64_t end) {
+  std::uint64_t reached = 0;
   for (;;) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     const int r = archive_read_data_block(in, &block, &size, &offset);
-    if (r == ARCHIVE_EOF) return {};
+    if (r == ARCHIVE_EOF) return reached;
     if (r != ARCHIVE_OK) return library_failure(in, "read");
+    if (offset < 0 || size > end || static_cast<std::uint64_t>(offset) > end - size)
+      return failure("unpacks to more bytes than allowed");
+    reached = std::max(reached, static_cast<std::uint64_t>(offset) + size);
     if (archive_write_data_block(out, block, size, offset) != ARCHIVE_OK) return library_failure(out, "write");
   }
 }
 
 }  // namespace
 
-Expected<void, std::string> unpack_tar_gz(std::string_view archive_bytes, const std::filesystem::path& target) {
+Expected<void, std::string> unpack_tar_gz(std::string_view archive_bytes, const std::filesystem::path& target,
+                                          const UnpackLimits& limits) {
   std::error_code ec;
   // Links on the way to the target would count as writes through a link.
   const auto root = std::filesystem::canonical(target, ec);
@@ -72,10 +80,22 @@ Expected<void, std::string> unpack_tar_gz(std::string_view archive_bytes, const 
   std::string top;
   std::set<std::string> seen;
   std::set<std::string> files;
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;  // the sizes of the entries so far, within limits.max_bytes
   archive_entry* entry = nullptr;
   int r = ARCHIVE_OK;
   while ((r = archive_read_next_header(in.a, &entry)) == ARCHIVE_OK) {
     if (archive_filter_code(in.a, 0) != ARCHIVE_FILTER_GZIP) return failure("not gzip-compressed");
+    if (++entries > limits.max_entries) return failure("more entries than allowed");
+    // An entry's size is known from its header, before any of it is written; one without
+    // may use what is left.
+    const std::uint64_t left = limits.max_bytes - bytes;
+    std::uint64_t size_end = left;
+    if (archive_entry_size_is_set(entry)) {
+      const auto size = static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+      if (size > left) return failure("unpacks to more bytes than allowed");
+      size_end = size;
+    }
     const char* name = archive_entry_pathname(entry);
     const auto path = name ? split_entry_path(name) : std::nullopt;
     if (!path) return failure("entry outside the target", name);
@@ -113,8 +133,13 @@ Expected<void, std::string> unpack_tar_gz(std::string_view archive_bytes, const 
     archive_entry_set_pathname(entry, (root / relative).c_str());
 
     if (archive_write_header(disk.a, entry) != ARCHIVE_OK) return library_failure(disk.a, "write");
-    if (archive_entry_size(entry) > 0)
-      if (auto copied = copy_data(in.a, disk.a); !copied) return copied;
+    std::uint64_t written = 0;
+    if (archive_entry_size(entry) > 0 || !archive_entry_size_is_set(entry)) {
+      auto copied = copy_data(in.a, disk.a, size_end);
+      if (!copied) return Unexpected(copied.error());
+      written = *copied;
+    }
+    bytes += archive_entry_size_is_set(entry) ? size_end : written;
     if (archive_write_finish_entry(disk.a) != ARCHIVE_OK) return library_failure(disk.a, "write");
   }
   if (r != ARCHIVE_EOF) return library_failure(in.a, "read");

@@ -1,5 +1,8 @@
 #include "platform/base/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vc {
 namespace {
 
@@ -106,7 +109,15 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i) {
 bool valid_utf8(std::string_view bytes, std::size_t* bad) {
   size_t i = 0;
   while (i < bytes.size()) {
-    // Runs of ASCII are the common case in configuration text.
+    // Runs of ASCII are the common case in configuration text: eight bytes at a time.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;

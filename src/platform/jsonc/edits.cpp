@@ -114,9 +114,9 @@ Id last_child(const Tree& tree, Id container) {
 }
 
 // Appending to an object without members: it becomes multi-line first. Comments already
-// inside stay above the new member.
+// inside stay above the new member. `close` is what must follow the new member.
 void open_empty_object(const Tree& tree, Id object, const detail::Style& style, Change& c,
-                       std::string& indent) {
+                       std::string& indent, std::string& close) {
   const std::string_view text = tree.text();
   const Node& obj = tree.node(object);
   const std::string base(detail::line_indent(text, obj.begin));
@@ -147,18 +147,22 @@ void open_empty_object(const Tree& tree, Id object, const detail::Style& style, 
   }
   const std::string comment_indent(comment_line != npos ? detail::line_indent(text, comment_line) : "");
   indent = !comment_indent.empty() ? comment_indent : detail::join({base, style.unit});
-  if (last_comment_end == npos) {
-    c.a = inner_begin;
-    c.b = inner_end;
-    c.with = detail::join({style.newline, indent});
-    return;  // the member and the closing line are added by the caller
+  if (last_comment_end != npos) {
+    const detail::LineTail tail = detail::line_tail(text, last_comment_end);
+    if (tail.stop < inner_end && detail::is_line_break(text[tail.stop])) {
+      // After the last comment's line break, so that line keeps its own end (CR LF or
+      // LF) and the new member's line gets the file's usual one.
+      c.a = c.b = detail::after_line_break(text, tail.stop);
+      c.with = indent;
+      close = std::string(style.newline);
+      return;
+    }
   }
-  c.a = last_comment_end;
-  c.b = last_comment_end;
+  // The member gets a line of its own, and so does the closing brace.
+  c.a = last_comment_end != npos ? last_comment_end : inner_begin;
+  c.b = inner_end;
   c.with = detail::join({style.newline, indent});
-  if (!has_line_break(text.substr(last_comment_end, inner_end - last_comment_end))) {
-    c.b = inner_end;  // the closing brace goes to a line of its own
-  }
+  close = detail::join({style.newline, base});
 }
 
 }  // namespace
@@ -222,8 +226,7 @@ Expected<Id, Error> append_member(Tree& tree, Id object, std::string_view name, 
   std::string close;       // text after the new member inside the span
 
   if (last == no_node) {
-    open_empty_object(tree, object, style, c, indent);
-    if (c.b == obj.end - 1) close = detail::join({style.newline, detail::line_indent(text, obj.begin)});
+    open_empty_object(tree, object, style, c, indent, close);
   } else {
     const Node& l = tree.node(last);
     const std::size_t line = detail::own_line_start(text, detail::gap_begin(tree, last), l.key);
@@ -297,6 +300,16 @@ Expected<Id, Error> set_member(Tree& tree, Id object, std::string_view name, con
 
 namespace {
 
+// A lone CR ends a line comment and starts a line for the editor, but it is no line
+// end of either kind. When a removal would bring one right before an LF, the two would
+// read as one CR LF: the LF goes with the removed text. It ends an empty line or the
+// line the removal takes, so nothing but a line break is lost.
+void keep_lone_cr_apart(std::string_view text, Change& c) {
+  if (c.with.starts_with('\n') && c.a > 0 && text[c.a - 1] == '\r') c.with.erase(0, 1);
+  const bool cr_before = c.with.empty() ? c.a > 0 && text[c.a - 1] == '\r' : c.with.back() == '\r';
+  if (cr_before && c.b < text.size() && text[c.b] == '\n') ++c.b;
+}
+
 // Removes one member. It takes its comma and what follows it on its line; when it
 // stands on a line of its own, the whole line goes. When it was the last member, the
 // comma before it goes instead, so no trailing comma appears where there was none.
@@ -332,6 +345,7 @@ void remove_one(Tree& tree, Id object, Id member) {
     c.with = std::string(kept);
     p.comma = no_node;
   }
+  keep_lone_cr_apart(text, c);
   auto applied = apply(tree, std::move(c));
   VC_ASSERT(applied, "a removal cannot make the text larger");
 }

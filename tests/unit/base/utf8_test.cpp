@@ -32,6 +32,30 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementPerMaximalSubpart) {
   }
 }
 
+TEST(Utf8, TheFirstBadByteIsFoundAtAnyPlaceInALongAsciiText) {
+  // ASCII is checked a word at a time: a fault in any lane of a word, in the tail
+  // shorter than a word, or after a well-formed sequence that ends inside a word, is
+  // still found at its own byte.
+  for (std::size_t length : {1u, 7u, 8u, 9u, 31u, 64u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const std::string bad : {"\xFF", "\x80", "\xE2\x80"}) {
+        std::string text(length, 'a');
+        text.replace(at, 1, bad);
+        std::size_t found = std::string::npos;
+        EXPECT_FALSE(valid_utf8(text, &found)) << length << " " << at;
+        EXPECT_EQ(found, at) << length << " " << at;
+      }
+      std::string fine(length, 'a');
+      fine.replace(at, 1, "\xC3\xA9");
+      EXPECT_TRUE(valid_utf8(fine)) << length << " " << at;
+      fine += "\xF0";  // cut short at the very end
+      std::size_t found = std::string::npos;
+      EXPECT_FALSE(valid_utf8(fine, &found));
+      EXPECT_EQ(found, fine.size() - 1);
+    }
+  }
+}
+
 TEST(Utf8, SequenceLength) {
   const std::string s = "a\xC3\xA9\xE2\x80\xA6\xF0\x9F\x98\x80\x80";
   EXPECT_EQ(utf8_sequence_length(s, 0), 1u);

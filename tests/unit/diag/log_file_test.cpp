@@ -129,5 +129,46 @@ TEST_F(LogFile, ConcurrentWritersNeverInterleave) {
   for (const auto& line : lines) ASSERT_TRUE(RE2::FullMatch(line, R"(\S+Z INFO tick thread=\d payload=\.{400})")) << line;
 }
 
+// A link in the place of desktop.log (symbolic, or a second name of a file of the
+// user's) is never written through: the file it names keeps its bytes and a fresh log
+// starts in its place, a regular file of the log's own.
+TEST_F(LogFile, ALinkInTheLogsPlaceIsReplacedNeverWrittenThrough) {
+  const fs::path key = dir_ / "home/.ssh/id_rsa";
+  const std::string key_bytes = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAA\n";
+  struct Case {
+    const char* name;
+    std::function<void()> link;
+  };
+  const std::vector<Case> cases = {
+      {"a symbolic link to a file of the user's", [&] { fs::create_symlink(key, current()); }},
+      {"a relative symbolic link", [&] { fs::create_symlink("../../home/.ssh/id_rsa", current()); }},
+      {"a symbolic link to nothing", [&] { fs::create_symlink(dir_ / "home/not-there", current()); }},
+      {"a symbolic link to a folder", [&] { fs::create_directory_symlink(dir_ / "home/.ssh", current()); }},
+      {"a second name of a file of the user's", [&] { fs::create_hard_link(key, current()); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(logger_.log_dir);
+    fs::remove_all(dir_ / "home");
+    write_file(key, key_bytes);
+    fs::create_directories(logger_.log_dir);
+    c.link();
+
+    EXPECT_TRUE(append_log_line(logger_, "first\n")) << c.name;
+    log_event(logger_, "INFO", "second", {});
+    EXPECT_EQ(read_file(key), key_bytes) << c.name;
+    EXPECT_FALSE(fs::exists(dir_ / "home/not-there")) << c.name;
+    struct stat st {};
+    EXPECT_EQ(::lstat(current().c_str(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_nlink, 1u) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << c.name;
+    const auto lines = test::split_lines(S_ISREG(st.st_mode) ? read_file(current()) : "");
+    EXPECT_EQ(lines.size(), 2u) << c.name;
+    if (lines.size() != 2) continue;
+    EXPECT_EQ(lines[0], "first") << c.name;
+    EXPECT_TRUE(RE2::FullMatch(lines[1], R"(\S+ INFO second)")) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vc

@@ -52,8 +52,23 @@ TEST(ParseEnvLine, QuotedAndBareValues) {
       {"KEY=''", ""},
       {"KEY='", "'"},                      // one character: no pair of quotes
       {"KEY=\"", "\""},
-      {"KEY='a b' # note", "'a b'"},      // quoted and then a comment: bare text
-      {"KEY=\"x\" # c", "\"x\""},
+      // Quoted and then a comment: the quoted value, as shells and dotenv read it.
+      {"KEY='a b' # note", "a b"},
+      {"KEY=\"x\" # c", "x"},
+      {"KEY=\"AIzaSyA-own-key\" # personal", "AIzaSyA-own-key"},
+      {"export KEY=\"x\"\t#c", "x"},
+      {"KEY=\"x\"  \t # c # d", "x"},
+      {"KEY=\"say \\\"hi\\\"\" # c", "say \"hi\""},   // an escaped quote does not close
+      {"KEY=\"dir\\\\\" # c", "dir\\"},                  // an escaped backslash does not escape
+      {"KEY='C:\\' # c", "C:\\"},                      // single quotes: no escapes
+      {"KEY=\"a\" # \"b\"", "a"},                      // the comment may end with a quote
+      {"KEY='a' # 'b'", "a"},
+      // Anything else after the closing quote: not a quoted value.
+      {"KEY=\"x\"#c", "\"x\"#c"},                      // no white space before the #
+      {"KEY=\"x\" y # c", "\"x\" y"},
+      {"KEY=\"x # c", "\"x"},                          // never closed
+      {"KEY='x\" # c", "'x\""},
+      {"KEY=\"a\" \"b\"", "a\" \"b"},                    // begins and ends with a quote
       {"KEY=a#b", "a#b"},
       {"KEY=a #b", "a"},
       {"KEY=a \t #b", "a"},                // white space before the comment goes
@@ -65,6 +80,24 @@ TEST(ParseEnvLine, QuotedAndBareValues) {
     const auto var = parse_env_line(line);
     ASSERT_TRUE(var) << line;
     EXPECT_EQ(var->key, "KEY");
+    EXPECT_EQ(var->value, value) << line;
+  }
+}
+
+// Change records of earlier builds hold a quoted value that a comment follows as it read
+// then: bare text, quotes included. Restore reads the backup's line that way too.
+TEST(ParseEnvLine, QuotedValueBeforeACommentAsBareText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"KEY='a b' # note", "'a b'"},
+      {"KEY=\"AIzaSyA-own-key\" # personal", "\"AIzaSyA-own-key\""},
+      {"KEY=\"x\"\t# c", "\"x\"\t# c"},  // only " #" began a comment
+      {"KEY=\"a b\"", "a b"},           // the other forms read alike
+      {"KEY='a b'", "a b"},
+      {"KEY=a # c", "a"},
+  };
+  for (const auto& [line, value] : cases) {
+    const auto var = parse_env_line(line, QuotedComment::bare_text);
+    ASSERT_TRUE(var) << line;
     EXPECT_EQ(var->value, value) << line;
   }
 }
@@ -96,9 +129,11 @@ TEST(EnvValueText, EveryWrittenValueReadsBack) {
       "\t",    "\r",     "export", "KEY=1",            "\xC2\xA0",
   };
   for (const auto& v : values) {
-    const auto var = parse_env_line("KEY=" + env_value_text(v));
-    ASSERT_TRUE(var) << v;
-    EXPECT_EQ(var->value, v);
+    for (const std::string comment : {"", " # note", "  # \"q\""}) {
+      const auto var = parse_env_line("KEY=" + env_value_text(v) + comment);
+      ASSERT_TRUE(var) << v << comment;
+      EXPECT_EQ(var->value, v) << comment;
+    }
   }
 }
 

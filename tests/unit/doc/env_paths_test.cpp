@@ -45,6 +45,66 @@ TEST(EnvSetAtPath, ReplaceLastRemoveEarlierAppend) {
   });
 }
 
+// `KEY="value" # note` reads as the value: such a line is the user's value, and a line
+// nobody edits keeps its text byte for byte.
+TEST(EnvSetAtPath, AQuotedValueWithACommentIsItsValue) {
+  const std::string text = "K=\"vc-old\" # mine\nL='x y'  # theirs\r\nM=1\n";
+  const Document doc = must_parse(ConfigFormat::env, text);
+  EXPECT_EQ(get_at_path(doc, {"K"}), Json("vc-old"));
+  EXPECT_EQ(get_at_path(doc, {"L"}), Json("x y"));
+  run_edit_cases(ConfigFormat::env, {
+      {"the same value changes nothing", text, {"K"}, Json("vc-old"), text},
+      {"in single quotes too", text, {"L"}, Json("x y"), text},
+      {"another variable's edit leaves both lines", text, {"M"}, Json("2"),
+       "K=\"vc-old\" # mine\nL='x y'  # theirs\r\nM=2\n"},
+      {"a new value replaces the line", text, {"K"}, Json("vc-new"), "K=vc-new\nL='x y'  # theirs\r\nM=1\n"},
+  });
+}
+
+// A whole line given back (restore puts the user's own line back this way).
+TEST(EnvSetLine, TakesTheNewLinesPlace) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string line;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"replaces the last definition, keeping its CR LF; earlier ones go", "export K=a\nX=1\nK=b\r\nY=2\n",
+       "export K=\"own\" # mine", "X=1\nexport K=\"own\" # mine\r\nY=2\n"},
+      {"appended with the usual line end when missing", "X=1\r\nY=2\r\n", "K='own'", "X=1\r\nY=2\r\nK='own'\r\n"},
+      {"a line beginning with the mark stays inside", "K=a\n\xEF\xBB\xBF" "B=2\nK=b\n", "K=c",
+       "\n\xEF\xBB\xBF" "B=2\nK=c\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = must_parse(ConfigFormat::env, c.before);
+    ASSERT_TRUE(set_env_line(doc, "K", c.line));
+    EXPECT_EQ(render_document(doc), c.after);
+  }
+}
+
+TEST(EnvSetLine, ALineThatIsNotTheVariablesIsRefused) {
+  const std::string text = "K=1\n";
+  const std::pair<const char*, std::string> lines[] = {
+      {"another variable", "L=1"},
+      {"a comment", "# K=1"},
+      {"a line end inside", "K=1\nL=2"},
+      {"a CR at its end", "K=1\r"},
+      {"not UTF-8", "K=\xFF"},
+  };
+  for (const auto& [name, line] : lines) {
+    SCOPED_TRACE(name);
+    Document doc = must_parse(ConfigFormat::env, text);
+    const auto set = set_env_line(doc, "K", line);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error(), DocError::blocked("K"));
+    EXPECT_EQ(render_document(doc), text);
+  }
+  Document json = must_parse(ConfigFormat::json, "{}");
+  EXPECT_FALSE(set_env_line(json, "K", "K=1"));
+}
+
 TEST(EnvSetAtPath, WhatCannotBeWrittenFails) {
   const std::string text = "A=1\n";
   run_edit_cases(ConfigFormat::env, {

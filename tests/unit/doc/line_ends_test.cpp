@@ -2,7 +2,10 @@
 // byte for byte, and new lines get the kind most of the file's lines have.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "edit_cases.hpp"
+#include "support/temp_dir.hpp"
 #include "platform/base/line_ends.hpp"
 
 namespace vc {
@@ -61,6 +64,49 @@ TEST(MixedLineEnds, JsonEdits) {
       {"a removal leaves the other lines' ends", "{\n  \"a\": 1,\r\n  \"b\": 2,\n  \"c\": 3\r\n}\n", {"b"},
        std::nullopt, "{\n  \"a\": 1,\r\n  \"c\": 3\r\n}\n"},
   });
+}
+
+// An object that holds only comments gets its first member after the last comment's
+// line break: that line keeps its own end, the new one gets the majority's.
+TEST(MixedLineEnds, FirstMemberAfterAComment) {
+  run_edit_cases(ConfigFormat::json, {
+      {"as fuzzing found it: the mark, CR LF, and a comment line ending in LF",
+       "\xEF\xBB\xBF{\r\n  //0\n}\r\n", {"a"}, Json(1), "\xEF\xBB\xBF{\r\n  //0\n  \"a\": 1\r\n}\r\n"},
+      {"an LF file with a CR LF comment line", "{\n  // c\r\n}\n", {"a"}, Json(1), "{\n  // c\r\n  \"a\": 1\n}\n"},
+      {"a block comment with blanks after it", "{\r\n\t/* c */  \n}\r\n", {"a"}, Json(1),
+       "{\r\n\t/* c */  \n\t\"a\": 1\r\n}\r\n"},
+      {"a comment on the brace's line", "{ // c\n}\r\n", {"a"}, Json(1), "{ // c\n  \"a\": 1\n}\r\n"},
+      {"a comment with the closing brace on its line", "{\r\n  /* c */ }\r\n", {"a"}, Json(1),
+       "{\r\n  /* c */\r\n  \"a\": 1\r\n}\r\n"},
+      {"a nested object", "{\r\n  \"o\": {\r\n    // c\n  }\r\n}\r\n", {"o", "k"}, Json("v"),
+       "{\r\n  \"o\": {\r\n    // c\n    \"k\": \"v\"\r\n  }\r\n}\r\n"},
+  });
+}
+
+// A lone CR is no line break of its own kind, but it ends a line comment and starts a
+// line for the editor. A removal never brings it together with an LF, which would read
+// as one CR LF: a line end of the kind few or none of the file's lines have.
+TEST(MixedLineEnds, ARemovalKeepsALoneCrApartFromAnLf) {
+  run_edit_cases(ConfigFormat::json, {
+      {"a member's line after a lone CR, an empty line after it", "{\"x\": 1, // c\r\t\"a\": 2, // d\n\n\"b\": 3\n}\n",
+       {"a"}, std::nullopt, "{\"x\": 1, // c\r\"b\": 3\n}\n"},
+      {"the last member's line after a lone CR, an empty line after it", "{\"x\": 1,\r\"a\": 2\n\n}\n", {"a"},
+       std::nullopt, "{\"x\": 1\r}\n"},
+      {"a lone CR before the comma of the member before", "{\"x\": 1\r,\n\"a\": 2\n}\n", {"a"}, std::nullopt,
+       "{\"x\": 1\r}\n"},
+      {"nothing to keep apart", "{\"x\": 1, // c\r\t\"a\": 2,\n\"b\": 3\n}\n", {"a"}, std::nullopt,
+       "{\"x\": 1, // c\r\"b\": 3\n}\n"},
+  });
+  // As fuzzing found it: lone CRs end the comment on the first line; "a" stands on a
+  // line of its own after them, with an empty line below.
+  const std::string found = test::read_file(std::filesystem::path(VC_SOURCE_DIR) / "fuzz/seeds/document/json_removal_after_lone_cr.bin");
+  const std::size_t line = found.find("\t\"a\": false");
+  const std::size_t empty_line = found.find("\n\n", line);
+  ASSERT_NE(line, std::string::npos);
+  ASSERT_NE(empty_line, std::string::npos);
+  ASSERT_EQ(found[line - 1], '\r');
+  run_edit_cases(ConfigFormat::json, {{"the finding", found, {"a"}, std::nullopt,
+                                       found.substr(0, line) + found.substr(empty_line + 2)}});
 }
 
 TEST(MixedLineEnds, TomlEdits) {

@@ -9,6 +9,7 @@
 
 #include "core/doc/document_paths.hpp"
 #include "core/engine/fingerprint.hpp"
+#include "core/engine/restore.hpp"
 #include "unit/engine/engine_home.hpp"
 
 namespace vc {
@@ -172,6 +173,78 @@ TEST(Engine, MovedSettingsAreRestoredFirstThenTheNewFileIsNew) {
   const auto moved = log.find(" INFO config_file operation=restore_moved tool=cc file=");
   EXPECT_NE(moved, std::string::npos) << log;
   EXPECT_LT(log.find(" INFO config_file operation=connect tool=cc", log.find("result=ok")), moved) << log;
+}
+
+// The user moves Codex's folder and points CODEX_HOME at it. The file there is the one
+// we wrote, so it goes on from the old record: what its keys held before us, and the
+// backup of the user's first bytes, must survive the move. A file of the new folder that
+// holds nothing of ours is a new file like any other.
+TEST(Engine, MovedFolderKeepsWhatTheUsersValuesWereForRestore) {
+  struct Case {
+    const char* name;
+    bool move;               // else the new folder holds a file of its own
+    std::string then;        // appended to the new folder's file before the second run
+    bool exact;              // restore gives the first bytes back whole (plus `then`)
+  };
+  const std::string original = "# mine\nmodel = \"o3\"\nmodel_provider = \"openai\"\n\n[tui]\nnotifications = true\n";
+  const std::vector<Case> cases = {
+      {"moved as it was", true, "", true},
+      {"moved, then the user added a line", true, "# note\n", false},
+      {"pointed at a folder with a file of its own", false, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    write_file(h.at(".codex/config.toml"), original);
+    ASSERT_TRUE(h.run("cx", "gpt-6.1-sol"));
+    const fs::path moved = h.at("elsewhere/codex/config.toml");
+    fs::create_directories(moved.parent_path().parent_path());
+    const std::string own = "model = \"o4\"\n";
+    if (c.move) {
+      fs::rename(h.at(".codex"), moved.parent_path());
+    } else {
+      write_file(moved, own);
+    }
+    if (!c.then.empty()) write_file(moved, read_file(moved) + c.then);
+    h.app.codex_home = moved.parent_path();
+
+    ASSERT_TRUE(h.run("cx", "gpt-6.1-sol"));
+    ASSERT_NE(read_file(moved).find(test::kTestKey), std::string::npos);
+    ASSERT_TRUE(restore_tool_files(h.data(), "cx"));
+    const std::string restored = read_file(moved);
+    if (c.exact) EXPECT_EQ(restored, (c.move ? original : own) + c.then);
+    auto doc = parse_document(ConfigFormat::toml, restored);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(get_at_path(*doc, key_path({"model"})), Json(c.move ? "o3" : "o4"));
+    if (c.move) EXPECT_EQ(get_at_path(*doc, key_path({"model_provider"})), Json("openai"));
+    EXPECT_NE(restored.find(c.then), std::string::npos);
+    for (const char* ours : {test::kTestKey.c_str(), "vellumcrest"}) EXPECT_EQ(restored.find(ours), std::string::npos) << restored;
+    if (!c.move) EXPECT_EQ(read_file(h.at(".codex/config.toml")), original);
+    EXPECT_TRUE(h.backups().empty());
+    EXPECT_FALSE(h.record("cx"));
+  }
+}
+
+// A backup that no record names any more holds the user's file, secrets included, and
+// nothing would ever delete it: it goes as soon as the record that stays stops naming it.
+TEST(Engine, BackupGivenUpGoesOnceTheRecordNoLongerNamesIt) {
+  EngineHome h;
+  const fs::path env = h.at(".gemini/.env");
+  const fs::path settings = h.at(".gemini/settings.json");
+  write_file(env, "KEEP=1\n");
+  write_file(settings, R"({"theme": "Dracula"})");
+  ASSERT_TRUE(h.run("gm", "gemini-4-neon"));
+  const auto first = h.record("gm");
+  ASSERT_EQ(h.backups().size(), 2u);
+
+  Json j = Json::parse(read_file(settings));
+  j["theme"] = "Light";
+  write_file(settings, j.dump(2));
+  ASSERT_TRUE(h.run("gm", "gemini-4-neon"));
+  const auto second = h.record("gm");
+  EXPECT_FALSE(second->files[1].backup);
+  EXPECT_EQ(second->files[0].backup, first->files[0].backup);
+  EXPECT_EQ(h.backups(), std::vector<fs::path>{*first->files[0].backup});
 }
 
 TEST(Engine, UnparsableFileFailsWithItsLineBeforeAnythingIsWritten) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/engine/backup.hpp"
 #include "core/engine/fingerprint.hpp"
 #include "core/engine/restore_tool.hpp"
 #include "unit/engine/engine_home.hpp"
@@ -178,8 +179,9 @@ TEST_F(RestoreRoad, UsersOtherServiceIsKeptAndReported) {
   EXPECT_EQ(settings_json(), Json::parse(R"({"env":{"ANTHROPIC_MODEL":"claude-old","ANTHROPIC_BASE_URL":"https://other.example"}})"));
 }
 
-// Gemini CLI's model name is a follow key: it goes back with the file's other values of ours.
-TEST_F(RestoreRoad, FollowKeyIsRevertedOnlyWhileAnotherValueIsStillOurs) {
+// Gemini CLI's model name is a follow key. A model the user picked after connecting is
+// their choice, whether or not the file still holds other values of ours.
+TEST_F(RestoreRoad, FollowKeyTheUserChangedIsKeptAndReported) {
   struct Case {
     const char* name;
     bool auth_still_ours;
@@ -189,8 +191,8 @@ TEST_F(RestoreRoad, FollowKeyIsRevertedOnlyWhileAnotherValueIsStillOurs) {
   const fs::path settings = h.at(".gemini/settings.json");
   const std::string shown_model = settings.string() + " \u2192 model.name";
   const std::string shown_auth = settings.string() + " \u2192 security.auth.selectedType";
-  for (const Case& c : {Case{"auth still ours: the user's model goes too", true,
-                             Json::parse(R"({"model":{"name":"gemini-old"}})"), {}},
+  for (const Case& c : {Case{"auth still ours: it goes, the user's model stays", true,
+                             Json::parse(R"({"model":{"name":"gemini-mine"}})"), {shown_model}},
                         Case{"nothing of ours left: both stay, both reported", false,
                              Json::parse(R"({"model":{"name":"gemini-mine"},"security":{"auth":{"selectedType":"oauth-personal"}}})"),
                              {shown_model, shown_auth}}}) {
@@ -224,6 +226,43 @@ TEST_F(RestoreRoad, FileTheUserDeletedStaysDeletedAndItsBackupGoes) {
   EXPECT_FALSE(h.record("cc"));
 }
 
+// The user deleted the file after a connect and a second connect made it anew: the
+// first connect's values describe a file that is gone. Restore must not build a piece
+// of it (the helper the user had, alone) into the new file: it leaves the file absent,
+// or holding only what the user added to the new one.
+TEST_F(RestoreRoad, FileTheUserDeletedAndWeMadeAgainIsNeverRebuiltInPart) {
+  struct Case {
+    const char* name;
+    std::string users_addition;  // a member the user adds to the new file
+    std::optional<Json> expected;
+  };
+  const std::vector<Case> cases = {
+      {"left as we made it: gone", "", std::nullopt},
+      {"the user added a member: only that stays", "theme", Json::parse(R"({"theme":"light"})")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome g;
+    write_file(g.settings(), R"({"apiKeyHelper": "~/bin/key.sh", "env": {"ANTHROPIC_MODEL": "claude-old"}, "theme": "dark"})");
+    ASSERT_TRUE(g.run("cc"));
+    fs::remove(g.settings());
+    ASSERT_TRUE(g.run("cc"));
+    if (!c.users_addition.empty()) {
+      Json j = Json::parse(read_file(g.settings()));
+      j[c.users_addition] = "light";
+      write_file(g.settings(), j.dump(2));
+    }
+    ASSERT_TRUE(restore_tool(g.ctx(), "cc"));
+    if (c.expected) {
+      EXPECT_EQ(Json::parse(read_file(g.settings())), *c.expected);
+    } else {
+      EXPECT_FALSE(fs::exists(g.settings()));
+    }
+    EXPECT_TRUE(g.backups().empty());
+    EXPECT_FALSE(g.record("cc"));
+  }
+}
+
 TEST_F(RestoreRoad, KeyThatHeldNullBeforeIsRemoved) {
   write_file(h.settings(), R"({"env": {"ANTHROPIC_MODEL": null}, "apiKeyHelper": null})");
   ASSERT_TRUE(h.run("cc"));
@@ -233,6 +272,58 @@ TEST_F(RestoreRoad, KeyThatHeldNullBeforeIsRemoved) {
   ASSERT_TRUE(restore());
   // apiKeyHelper was removed by us and stays absent; the null model goes (null reads as absent).
   EXPECT_EQ(settings_json(), Json::parse(R"({"env":{},"theme":"mine"})"));
+}
+
+// Gemini CLI's .env changed since the connect (the tool added a line), so it is restored
+// key by key: the key the user wrote in quotes with a comment after it gets back the
+// user's own line from the backup, byte for byte, also when the record comes from an
+// earlier build that read such a value as text with its quotes.
+TEST(RestoreEnvLines, TheUsersOwnLineComesBack) {
+  const std::string dq = "# mine\nGEMINI_API_KEY=\"AIzaSyA-own-key\" # personal\n";
+  const std::string sq = "export GEMINI_API_KEY='AIzaSyA-own-key'  # personal\r\nOTHER=1\r\n";
+  struct Case {
+    const char* name;
+    std::string original;
+    std::optional<std::string> recorded_before;  // as an earlier build recorded it
+    bool backup_lost;
+    std::string restored;  // before the tool's own line
+  };
+  const std::vector<Case> cases = {
+      {"double quotes and a comment", dq, std::nullopt, false, dq},
+      {"single quotes, export and CR LF", sq, std::nullopt, false, sq},
+      {"an earlier build's record, double quotes", dq, "\"AIzaSyA-own-key\"", false, dq},
+      {"an earlier build's record, single quotes", sq, "'AIzaSyA-own-key'", false, sq},
+      {"no backup to take the line from: the value, written afresh", dq, std::nullopt, true,
+       "# mine\nGEMINI_API_KEY=AIzaSyA-own-key\n"},
+      {"an earlier build's record without a backup: the recorded text, which is all there is", dq,
+       "\"AIzaSyA-own-key\"", true, "# mine\nGEMINI_API_KEY=\"\\\"AIzaSyA-own-key\\\"\"\n"},
+      {"a backup line that no longer reads as the recorded value is not used", dq, "AIzaSyA-other-key", false,
+       "# mine\nGEMINI_API_KEY=AIzaSyA-other-key\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    const fs::path env = h.at(".gemini/.env");
+    write_file(env, c.original);
+    ASSERT_TRUE(h.run("gm", "gemini-4-neon"));
+    auto record = h.record("gm");
+    ASSERT_TRUE(record);
+    FileRecord& file = record->files[0];
+    ASSERT_EQ(file.path, env);
+    ASSERT_EQ(file.fields[0].path, key_path({"GEMINI_API_KEY"}));
+    EXPECT_EQ(file.fields[0].before, Json("AIzaSyA-own-key"));
+    if (c.recorded_before) file.fields[0].before = *c.recorded_before;
+    if (c.backup_lost) fs::remove(*file.backup);
+    ASSERT_TRUE(write_change_record(h.data(), *record));
+    const std::string newline = c.original.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    write_file(env, read_file(env) + "GEMINI_CLI_TRUST=1" + newline);
+
+    auto kept = restore_tool(h.ctx(), "gm");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->empty());
+    EXPECT_EQ(read_file(env), c.restored + "GEMINI_CLI_TRUST=1" + newline);
+    EXPECT_TRUE(h.backups().empty());
+  }
 }
 
 TEST_F(RestoreRoad, CreatedJsonLeftWithACommentStays) {
@@ -252,6 +343,59 @@ TEST_F(RestoreRoad, CreatedJsonLeftWithACommentStays) {
       EXPECT_EQ(read_file(fresh.settings()), "// keep me\n{\n}\n");
     }
   }
+}
+
+// After a restore the backups folder holds nothing of the tool: neither the backups its
+// record names nor ones no record names (a run that gave one up, or a process killed
+// between writing a record and removing the backup it no longer names). Files that are
+// not backups of ours, and other tools' backups, stay.
+TEST(RestoreBackups, NothingOfTheToolOutlivesItsRecord) {
+  for (const bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "the tool has a record" : "the tool has no record");
+    EngineHome h;
+    write_file(h.settings(), R"({"theme": "dark"})");
+    write_file(h.at(".codex/config.toml"), "model = \"o3\"\n");
+    if (connected) ASSERT_TRUE(h.run("cc"));
+    ASSERT_TRUE(h.run("cx", "gpt-6.1-sol"));
+    auto orphan = make_backup(h.data(), "cc", 0, "the user's old file, with a secret");
+    ASSERT_TRUE(orphan);
+    const fs::path folder = h.data() / "backups";
+    const std::vector<std::string> not_ours = {"notes.txt", "cc-0-not-a-uuid", "cc-0-0F8E2A9C-3B1D-4E6F-8A7B-1C2D3E4F5A6B"};
+    for (const auto& name : not_ours) write_file(folder / name, "mine");
+    ASSERT_TRUE(fs::create_directory(folder / "cc-1-0f8e2a9c-3b1d-4e6f-8a7b-1c2d3e4f5a6b"));
+
+    ASSERT_TRUE(restore_tool(h.ctx(), "cc"));
+    EXPECT_FALSE(fs::exists(*orphan));
+    for (const auto& name : not_ours) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(fs::is_directory(folder / "cc-1-0f8e2a9c-3b1d-4e6f-8a7b-1c2d3e4f5a6b"));
+    const auto cx = h.record("cx");
+    ASSERT_TRUE(cx && cx->files[0].backup);
+    EXPECT_TRUE(fs::exists(*cx->files[0].backup));
+    EXPECT_EQ(read_file(h.settings()), R"({"theme": "dark"})");
+  }
+}
+
+// A record file holding another tool's record (copied or edited by hand) is a damaged
+// record: nothing of the tool it names may change because of it.
+TEST(RestoreForeignRecord, RecordOfAnotherToolIsDamagedAndTouchesNothing) {
+  EngineHome h;
+  write_file(h.at(".codex/config.toml"), "model = \"o3\"\n");
+  ASSERT_TRUE(h.run("cx", "gpt-6.1-sol"));
+  const std::string cx_record = read_file(record_path(h.data(), "cx"));
+  const std::string cx_file = read_file(h.at(".codex/config.toml"));
+  const auto cx_backups = h.backups();
+  write_file(record_path(h.data(), "cc"), cx_record);
+
+  const std::string damaged = R"({"type":"file","error":{"kind":"record"},"file":""})";
+  auto restored = restore_tool(h.ctx(), "cc");
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(problem_to_json(restored.error()).dump(), damaged);
+  EXPECT_EQ(test::problem_text(h.run("cc")), damaged);
+  EXPECT_EQ(read_file(record_path(h.data(), "cx")), cx_record);
+  EXPECT_EQ(read_file(h.at(".codex/config.toml")), cx_file);
+  EXPECT_EQ(h.backups(), cx_backups);
+  EXPECT_FALSE(fs::exists(h.settings()));
+  EXPECT_EQ(read_file(record_path(h.data(), "cc")), cx_record);
 }
 
 TEST(RestoreAll, OneUnreadableToolDoesNotStopTheOthers) {

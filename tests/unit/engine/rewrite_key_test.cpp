@@ -107,8 +107,12 @@ TEST(RewriteKeyForTools, EachConnectedToolRewrittenUnlessBrokenOrDrifted) {
 
   const std::vector<ToolFailure> failures = rewrite_key_for_tools(h.app, kNewKey);
 
+  // Codex is named too: it keeps the old key. Its problem is the race of a file that
+  // someone else changed under our value.
   EXPECT_EQ(tool_failures_json(failures),
             R"([{"tool":"cc","problem":{"type":"file","error":{"kind":"record"},"file":""}},)"
+            R"({"tool":"cx","problem":{"type":"file","error":{"kind":"race","file":")" +
+                h.at(".codex/config.toml").string() + R"("},"file":"~/.codex/config.toml"}},)"
             R"({"tool":"gm","problem":{"type":"file","error":{"kind":"parse","file":")" +
                 h.at(".gemini/settings.json").string() + R"(","line":3},"file":"~/.gemini/settings.json"}}])");
 

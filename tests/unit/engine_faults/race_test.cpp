@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "core/engine/restore.hpp"
+#include "lib/commands/tools.hpp"
 #include "unit/engine/engine_home.hpp"
 #include "unit/engine_faults/file_call_hooks.hpp"
 
@@ -99,6 +100,81 @@ TEST_F(ThirdProgram, ChangeDuringARestoreUndoesTheFilesAlreadyRestored) {
   test::clear_file_call_hooks();
   EXPECT_TRUE(restore_tool_files(h.data(), "gm"));  // can be tried again
   EXPECT_EQ(read_file(env_file()), "KEEP=1\n");
+}
+
+// A run whose writes fail after one of them stayed in place (its undo found the file
+// changed again, or the failing write itself had landed): the files holding our values
+// stay named by a record, so the tool shows as connected and a restore takes every value
+// of ours out and gives the user's own back.
+struct StayedCase {
+  const char* name;
+  bool connected_before;   // a first run succeeded: this run rewrites the key
+  bool undo_refused;       // else: the env file changes right after our write landed
+  const char* flag;        // what the tools list shows afterwards (none: "")
+};
+
+TEST_F(ThirdProgram, FailedRunWhoseWriteStayedKeepsARecordThatRestoreUndoes) {
+  const std::string users_env = "# mine\nGEMINI_API_KEY=AIzaSyA-own-key\n";
+  const std::string users_settings = "{\n  \"theme\": \"Dracula\"\n}\n";
+  const std::string new_key = "vc-anotherKeyAltogether0123456789abcdef";
+  const std::vector<StayedCase> cases = {
+      {"first connect, the undo of the env file is refused", false, true, "drift"},
+      {"first connect, the env file changes as our write lands", false, false, "drift"},
+      {"key rewrite, the undo of the env file is refused", true, true, ""},
+      {"key rewrite, the env file changes as our write lands", true, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome g;
+    const fs::path env = g.at(".gemini/.env");
+    const fs::path settings = g.at(".gemini/settings.json");
+    write_file(env, users_env);
+    write_file(settings, users_settings);
+    std::string key = test::kTestKey;
+    if (c.connected_before) {
+      ASSERT_TRUE(g.run("gm", "gemini-4-neon"));
+      key = new_key;
+    }
+
+    // The tool reloading its settings appends a line to each file.
+    const auto append = [](const fs::path& file, const std::string& line) { write_file(file, read_file(file) + line); };
+    if (c.undo_refused) {
+      // Just before settings.json is renamed into place, after the env file landed.
+      auto seen = std::make_shared<std::atomic<int>>(0);
+      test::on_temp_sync([=](const fs::path& temp) {
+        if (temp.parent_path() != settings.parent_path() || ++*seen != 2) return;
+        append(env, "ADDED=1\n");
+        write_file(settings, "{\"added\": 1," + read_file(settings).substr(1));
+      });
+    } else {
+      // At the read-back of the env file that now holds the new key.
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      test::on_open_for_read([=](const fs::path& p) {
+        if (p.filename() != ".env" || *done || read_file(p).find(key) == std::string::npos) return;
+        *done = true;
+        append(p, "ADDED=1\n");
+      });
+    }
+    // A new model too, so that settings.json changes as well.
+    auto r = run_tool_operation(g.ctx(), ToolOperation{"rewrite_key", "gm", "gemini-5-pro", {"gemini-4-neon", "gemini-5-pro"}, key});
+    test::clear_file_call_hooks();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().error, FileError::race((c.undo_refused ? settings : env).string()));
+    ASSERT_NE(read_file(env).find(key), std::string::npos);  // what the failure left in place
+
+    const ToolInspection shown = inspect_tool(g.app, "gm", default_rules());
+    EXPECT_TRUE(shown.connected);
+    EXPECT_EQ(shown.flag ? std::string(tool_flag_word(*shown.flag)) : std::string(), c.flag);
+
+    ASSERT_TRUE(restore_tool_files(g.data(), "gm"));
+    const std::string env_after = read_file(env);
+    EXPECT_EQ(env_after, users_env + "ADDED=1\n");
+    for (const fs::path& file : {env, settings})
+      for (const std::string& ours : {std::string(test::kTestKey), new_key, std::string(test::kBaseUrl), std::string("gemini-api-key")})
+        EXPECT_EQ(read_file(file).find(ours), std::string::npos) << file << " holds " << ours;
+    EXPECT_FALSE(g.record("gm"));
+    EXPECT_TRUE(g.backups().empty());
+  }
 }
 
 // WorkBuddy's models list and Claude Desktop's library index are read by the plan

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "core/engine/change_record.hpp"
+#include "core/engine/fingerprint.hpp"
 #include "lib/commands/check_key.hpp"
 #include "lib/commands/remove_key.hpp"
 #include "lib/commands/retry_key.hpp"
@@ -113,9 +114,20 @@ TEST_F(KeyCommandsWithoutKeyring, RetryAnswersEveryToolThatDidNotTakeTheKey) {
   EXPECT_EQ(none->dump(), "[]");  // nothing connected, nothing to do
 
   test::write_file(record_path(app.app.data_dir, "cx"), "[]");
+  // Claude Code's user pointed our base URL at their own proxy since: the tool is
+  // skipped, and answered, as it still holds the old key.
+  const auto settings = app.app.home / ".claude" / "settings.json";
+  const std::string users = R"({"env": {"ANTHROPIC_BASE_URL": "https://proxy.mine.example"}})";
+  test::write_file(settings, users);
+  const Field base_url{key_path({"env", "ANTHROPIC_BASE_URL"}), Json(nullptr), fingerprint(Json("https://api.vellumcrest.ai")), {}};
+  ASSERT_TRUE(write_change_record(app.app.data_dir,
+                                  Record{"cc", "claude-sonnet-5-5", {FileRecord{settings, ConfigFormat::json, true, std::nullopt, "", {base_url}}}}));
   auto failed = run_retry_key(app.app, test::key_reader(kTestKey));
   ASSERT_TRUE(failed) << failed.error().dump();
-  EXPECT_EQ(failed->dump(), R"([{"tool":"cx","problem":{"type":"file","error":{"kind":"record"},"file":""}}])");
+  EXPECT_EQ(failed->dump(), R"([{"tool":"cc","problem":{"type":"file","error":{"kind":"race","file":")" + settings.string() +
+                                R"("},"file":"~/.claude/settings.json"}},)"
+                                R"({"tool":"cx","problem":{"type":"file","error":{"kind":"record"},"file":""}}])");
+  EXPECT_EQ(test::read_file(settings), users);
 }
 
 // The three commands run under the engine lock from their first step: while a connect or

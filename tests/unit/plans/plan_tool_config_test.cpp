@@ -11,6 +11,7 @@
 #include "core/tools/plan_kimi_code.hpp"
 #include "core/tools/plan_opencode.hpp"
 #include "core/tools/plan_workbuddy.hpp"
+#include "core/doc/document.hpp"
 #include "core/tools/tool_catalogue.hpp"
 #include "unit/plans/plan_home.hpp"
 
@@ -84,6 +85,51 @@ TEST(PlanToolConfig, PlanningWritesNothingAndRepeatsItself) {
       EXPECT_EQ(plan_tool_config(h.env, code, in), first);
     }
     EXPECT_EQ(snapshot(h.tmp.path()), before);
+  }
+}
+
+TEST(PlanToolConfig, TheListsAreTakenFromTheReaderGiven) {
+  // A caller that has read the file already hands in its document: the plan extends
+  // that list, reads nothing from the disk, and carries no basis of its own, while the
+  // plan made for applying reads the disk and keeps the bytes it read.
+  struct Case {
+    const char* tool;
+    std::size_t file;  // the plan's file that planning reads
+    const char* on_disk;
+    const char* given;
+    const char* list;
+  };
+  const std::vector<Case> cases = {
+      {"wb", 0, R"({"models": [{"id": "on-disk"}]})", R"({"models": [{"id": "given"}]})", "models"},
+      {"cd", 1, R"({"entries": [{"id": "on-disk"}]})", R"({"entries": [{"id": "given"}]})", "entries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    PlanHome h;
+    const auto in = h.input("claude-opus-4-5", kUsable);
+    const fs::path file = plan_tool_config(h.env, c.tool, in)[c.file].path;
+    test::write_file(file, c.on_disk);
+    auto given = parse_document(ConfigFormat::json, std::string(c.given));
+    ASSERT_TRUE(given.has_value());
+    std::vector<fs::path> asked;
+    const PlanReader reader = [&](const fs::path& path, ConfigFormat format) {
+      EXPECT_EQ(format, ConfigFormat::json);
+      asked.push_back(path);
+      PlanRead read;
+      read.document = &*given;
+      return read;
+    };
+    const auto from_reader = plan_tool_config(h.env, c.tool, in, reader);
+    EXPECT_EQ(asked, std::vector<fs::path>{file});
+    const Json& list = *from_reader[c.file].edits.front().value;
+    EXPECT_EQ(list.front()["id"], "given") << list.dump();
+    EXPECT_FALSE(from_reader[c.file].basis.has_value());
+
+    const auto from_disk = plan_tool_config(h.env, c.tool, in);
+    EXPECT_EQ(from_disk[c.file].edits.front().value->front()["id"], "on-disk");
+    ASSERT_TRUE(from_disk[c.file].basis.has_value());
+    EXPECT_EQ(from_disk[c.file].basis->bytes, std::optional<std::string>(c.on_disk));
+    EXPECT_EQ(from_disk[c.file].edits.front().path, KeyPath{c.list});
   }
 }
 

@@ -73,11 +73,17 @@ TEST_F(ChangeRecord, UnreadableOrMalformedRecordFile) {
   EXPECT_EQ(outcome(load_record(data(), "km")), error_text(FileErrorKind::io, record_path(data(), "km")));
 }
 
-TEST_F(ChangeRecord, ToolInsideTheFileIsNotCheckedAgainstItsName) {
+// A record file names its tool twice: by its name and inside. A copied or hand-edited
+// file where the two differ would make a restore of one tool delete another's record.
+TEST_F(ChangeRecord, ToolInsideTheFileMustBeTheOneItsNameSays) {
   write_file(record_path(data(), "cc"), R"({"tool":"zz","model":"","files":[]})");
-  auto loaded = load_record(data(), "cc");
+  write_file(record_path(data(), "cx"), R"({"tool":"cc","model":"","files":[]})");
+  write_file(record_path(data(), "oc"), R"({"tool":"oc","model":"","files":[]})");
+  EXPECT_EQ(outcome(load_record(data(), "cc")), "record");
+  EXPECT_EQ(outcome(load_record(data(), "cx")), "record");
+  auto loaded = load_record(data(), "oc");
   ASSERT_EQ(outcome(loaded), "ok");
-  EXPECT_EQ((*loaded)->tool, "zz");
+  EXPECT_EQ((*loaded)->tool, "oc");
 }
 
 TEST_F(ChangeRecord, DataFolderIsPrivateRecordsFolderKeepsTheDefaultMode) {

@@ -140,6 +140,47 @@ TEST(ParseRecordMissingMembers, ExplicitNullsReadTheSame) {
   EXPECT_EQ(r->files[0].fields[0].ours, std::nullopt);
 }
 
+// The entries of a value written whole: one fingerprint, a list of them, or an object of
+// entries by member name. Left out or null it is none, as in every record written before.
+TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
+  struct Case {
+    const char* name;
+    std::string field;
+    std::optional<Json> entries;  // none with reads: no entries
+    bool reads;
+  };
+  const std::string head = R"({"path":["p"],"before":null,"ours":"f","created_parents":[])";
+  const std::vector<Case> cases = {
+      {"left out: a field as ever", head + "}", std::nullopt, true},
+      {"null", head + R"(,"ours_entries":null})", std::nullopt, true},
+      {"list of fingerprints", head + R"(,"ours_entries":["a","b","a"]})", Json::parse(R"(["a","b","a"])"), true},
+      {"empty list", head + R"(,"ours_entries":[]})", Json::array(), true},
+      {"members, nested, in their order", head + R"(,"ours_entries":{"z":"a","o":{"k":"b"},"l":["c"]}})",
+       Json::parse(R"({"z":"a","o":{"k":"b"},"l":["c"]})"), true},
+      {"array form with entries", R"([["p"],null,"f",[],["a"]])", Json::parse(R"(["a"])"), true},
+      {"array form without entries", R"([["p"],null,"f",[]])", std::nullopt, true},
+      {"array form too long", R"([["p"],null,"f",[],["a"],null])", std::nullopt, false},
+      {"a bare fingerprint", head + R"(,"ours_entries":"a"})", std::nullopt, false},
+      {"a number", head + R"(,"ours_entries":1})", std::nullopt, false},
+      {"a list holding a number", head + R"(,"ours_entries":["a",1]})", std::nullopt, false},
+      {"a list holding a list", head + R"(,"ours_entries":[["a"]]})", std::nullopt, false},
+      {"a member holding true", head + R"(,"ours_entries":{"k":true}})", std::nullopt, false},
+      {"a member holding null", head + R"(,"ours_entries":{"k":null}})", std::nullopt, false},
+      {"a member given twice", head + R"(,"ours_entries":{"k":"a","k":"b"}})", std::nullopt, false},
+      {"given twice", head + R"(,"ours_entries":[],"ours_entries":[]})", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = parse_record(record_with_field(c.field));
+    if (!c.reads) {
+      EXPECT_EQ(outcome(r), "record");
+      continue;
+    }
+    ASSERT_EQ(outcome(r), "ok");
+    EXPECT_EQ(r->files[0].fields[0].ours_entries, c.entries);
+  }
+}
+
 TEST(ParseRecordValues, BeforeKeepsKindsAndOrderOfTheDocument) {
   auto r = parse_record(record_with_field(
       R"({"path":["p"],"before":{"z":1,"a":1.0,"m":[18446744073709551615,-1,-0.0,"s",true,null],"e":{}},"ours":"f","created_parents":[]})"));

@@ -85,6 +85,30 @@ TEST(RecordText, LaysOutMembersInOrderTwoSpacesPerLevel) {
   EXPECT_EQ(*text, expected);
 }
 
+// A value written whole carries its entries as the field's last member; a field
+// without them is written exactly as before, so both read back as they were.
+TEST(RecordText, EntriesOfAWholeValueComeLastAndReadBack) {
+  Record r{"wb", "m", {FileRecord{"/home/u/.codebuddy/models.json", ConfigFormat::json, false, std::nullopt, kAfter,
+                                  {Field{{"models"}, Json(nullptr), kOurs, {}, Json::parse(R"(["a","b"])")},
+                                   Field{{"o"}, Json(nullptr), kOurs, {}, Json::parse(R"({"k":"c","l":{}})")}}}}};
+  auto text = record_text(r);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"("created_parents": [],
+          "ours_entries": [
+            "a",
+            "b"
+          ]
+        })"), std::string::npos) << *text;
+  auto back = parse_record(*text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, r);
+
+  r.files[0].fields = {Field{{"models"}, Json(nullptr), kOurs, {}}};
+  text = record_text(r);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find("ours_entries"), std::string::npos);
+}
+
 TEST(RecordText, RecordWithoutFiles) {
   Record r{"km", "", {}};
   auto text = record_text(r);

@@ -260,6 +260,14 @@ TEST(InspectTool, OtherService) {
       {"gm: the .env base URL", "gm",
        [](StatusHome& h) { h.write("gm", 0, "# mine\nexport GOOGLE_GEMINI_BASE_URL=\"https://gw.example.net/\"\n"); },
        other("gw.example.net")},
+      {"gm: a quoted base URL with a comment after it", "gm",
+       [](StatusHome& h) {
+         h.write("gm", 0, "GOOGLE_GEMINI_BASE_URL=\"https://corp-proxy.example/gemini\" # corp\n");
+       },
+       other("corp-proxy.example")},
+      {"gm: the same in single quotes", "gm",
+       [](StatusHome& h) { h.write("gm", 0, "GOOGLE_GEMINI_BASE_URL='https://corp-proxy.example/gemini'\t# corp\n"); },
+       other("corp-proxy.example")},
       {"gm: Google's API", "gm",
        [](StatusHome& h) {
          h.write("gm", 0, "GOOGLE_GEMINI_BASE_URL=https://generativelanguage.googleapis.com\n");
@@ -473,6 +481,12 @@ TEST(InspectTool, DamagedRecords) {
       {"not JSON", "cx", record_text("{broken"), damaged},
       {"empty", "cx", record_text(""), damaged},
       {"JSON but not a record", "cx", record_text(R"({"tool":"cx"})"), damaged},
+      {"another tool's record", "cx",
+       [](StatusHome& h) {
+         h.connect("cc", "claude-sonnet-5-5");
+         test::write_file(h.data / "records" / "cx.json", test::read_file(h.data / "records" / "cc.json"));
+       },
+       damaged},
       {"a folder", "cx",
        [](StatusHome& h) { fs::create_directories(h.data / "records" / "cx.json"); }, damaged},
       {"a FIFO", "cx",

@@ -2,9 +2,14 @@
 #include "core/tools/tool_status.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <functional>
+#include <map>
 
+#include "core/engine/change_record.hpp"
+#include "core/rules/writable_tools.hpp"
 #include "unit/status/status_home.hpp"
 
 namespace vc {
@@ -127,6 +132,52 @@ TEST_F(ToolStatusTest, PlansThatReadTheirFileJudgeItAsItIs) {
     run({"a new usable model", [](StatusHome&, StatusInput& in) { in.usable.push_back("claude-c"); }, true,
          "outdated"},
         tool);
+  }
+}
+
+// Opens of one file seen through inotify while `run` runs. An open and its close come as
+// two events, so two reads never merge into one event.
+std::map<fs::path, int> opens_during(const std::vector<fs::path>& files, const std::function<void()>& run) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  std::map<int, fs::path> watched;
+  for (const auto& f : files) watched[::inotify_add_watch(fd, f.c_str(), IN_OPEN | IN_CLOSE_NOWRITE)] = f;
+  run();
+  std::map<fs::path, int> opens;
+  for (const auto& f : files) opens[f] = 0;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->mask & IN_OPEN) ++opens[watched.at(event->wd)];
+      at += sizeof(inotify_event) + event->len;
+    }
+  ::close(fd);
+  return opens;
+}
+
+TEST(ToolStatus, EachFileIsReadOnceByAStatus) {
+  // The plans of WorkBuddy and Claude Desktop extend lists they read from the tool's
+  // files: they take them from the status's own read, not from a second one.
+  StatusHome h;
+  h.write("wb", 0, R"({"models": [{"id": "own", "name": "Own"}], "availableModels": ["own"]})");
+  h.write("cd", 2, R"({"entries": [{"id": "other", "name": "Other"}]})");
+  const std::vector<std::string> usable = {"claude-a", "claude-b"};
+  for (const auto tool : kWritableTools) {
+    SCOPED_TRACE(tool);
+    const std::string model = tool == "gm" ? "gemini-3" : tool == "cx" ? "gpt-6" : "claude-a";
+    h.connect(tool, model, usable);
+    std::vector<fs::path> files = {record_path(h.data, tool)};
+    for (const auto& f : tool_config_files(h.env, tool)) files.push_back(f.path);
+    Logger logger;
+    logger.log_dir = h.tmp / "logs";
+    const StatusInput in{test::kStatusKey, usable, h.env.brand->request_origin};
+    ToolInspection status;
+    const auto opens = opens_during(files, [&] { status = tool_status(h.env, tool, h.data, h.rules, in, logger); });
+    EXPECT_TRUE(status.connected);
+    EXPECT_FALSE(status.flag.has_value());
+    EXPECT_FALSE(status.outdated);
+    for (const auto& [file, count] : opens) EXPECT_EQ(count, 1) << file;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "lib/rules_access.hpp"
+#include "support/folder_snapshot.hpp"
 #include "update/check_update.hpp"
 #include "update/install_update.hpp"
 #include "update_world.hpp"
@@ -377,6 +378,8 @@ TEST_F(InstallUpdate, FailuresEndTheSameWay) {
        "download", "download", true},
       {"an archive without the executable", [&] { offer(make_release("1.2.0", {.with_executable = false})); },
        "install", "install", true},
+      {"an archive without the install manifest", [&] { offer(make_release("1.2.0", {.with_manifest = false})); },
+       "install", "install", true},
       {"an archive entry climbing out",
        [&] {
          offer(make_release("1.2.0", {.tar_args = {"-P", "--transform=s,/page.dat$,/../../escaped,"}}));
@@ -532,6 +535,89 @@ TEST_F(InstallUpdate, AFullDiskDuringUnpackingLeavesNothing) {
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(mount_point)) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"Vellumcrest"});
+  EXPECT_TRUE(engine_free());
+}
+
+// The executable's folder is replaced only when it is the application's own installed
+// folder. Anything else, a folder shared with the user's own files above all, is refused
+// at the install step before a single file is touched.
+TEST_F(InstallUpdate, AFolderThatIsNoInstallationIsRefusedAndKeepsEveryFile) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> lay_out;  // beside the executable
+  };
+  const std::vector<Case> cases = {
+      {"a shared bin folder",
+       [](const fs::path& d) {
+         test::write_file(d / "my-tool", "#!/bin/sh\necho mine\n");
+         ::chmod((d / "my-tool").c_str(), 0755);
+         test::write_file(d / "notes.txt", "my notes");
+       }},
+      {"a build folder",
+       [](const fs::path& d) {
+         test::write_file(d / "CMakeCache.txt", "CMAKE_BUILD_TYPE:STRING=Release\n");
+         test::write_file(d / "CMakeFiles/rules.ninja", "rule cc\n");
+       }},
+      {"a manifest that is a link",
+       [](const fs::path& d) {
+         test::write_file(d.parent_path() / "listing.txt", "vellumcrest-desktop\n");
+         fs::create_symlink("../listing.txt", d / ".vellumcrest-install");
+       }},
+      {"a manifest that is a folder",
+       [](const fs::path& d) { test::write_file(d / ".vellumcrest-install/files", "vellumcrest-desktop\n"); }},
+  };
+  offer(make_release("1.2.0"));
+  std::size_t n = 0;
+  for (const auto& c : cases) {
+    const fs::path around = dir_ / ("case-" + std::to_string(++n));
+    const fs::path folder = around / "bin";
+    test::write_file(folder / test::kExecutableName, "#!/bin/sh\necho 1.1.0\n");
+    ::chmod((folder / test::kExecutableName).c_str(), 0755);
+    c.lay_out(folder);
+    const auto before = test::folder_snapshot(around);
+    fs::remove(app_.logger->log_dir / "desktop.log");
+    // A report holds its kind and code back for a while: each case starts a fresh run.
+    app_.reporter = std::make_shared<Reporter>();
+    app_.reporter->data_dir = app_.data_dir;
+    app_.reporter->logger = app_.logger;
+
+    auto s = source();
+    s.config.executable = folder / test::kExecutableName;
+    Json args = Json::object();
+    CommandContext ctx{app_, args, shell_};
+    const CommandOutcome out = run_install_update(ctx, s);
+    ASSERT_FALSE(out) << c.name;
+    EXPECT_EQ(out.error(), Json("install")) << c.name;
+    EXPECT_EQ(log_of({"update_install", "update_failed"}),
+              (std::vector<std::string>{"INFO update_install version=1.2.0",
+                                        "ERROR update_failed stage=install result=install"}))
+        << c.name;
+    EXPECT_EQ(test::folder_snapshot(around), before) << c.name;
+    EXPECT_EQ(shell_.restarts(), 0) << c.name;
+    EXPECT_TRUE(engine_free()) << c.name;
+    EXPECT_TRUE(permit_free()) << c.name;
+  }
+  EXPECT_EQ(reports(cases.size()), std::vector<std::string>(cases.size(), "install"));
+}
+
+// A signed archive of a few kilobytes holding a file of 1 GiB and one byte (a sparse file:
+// holes pack to nothing) is refused at that entry, before any of it is written.
+TEST_F(InstallUpdate, AnArchiveThatUnpacksPastOneGibibyteIsRefused) {
+  const test::Release release =
+      make_release("1.2.0", {.extra =
+                                 [](const std::filesystem::path& top) {
+                                   test::write_file(top / "resources/huge.bin", "");
+                                   std::filesystem::resize_file(top / "resources/huge.bin", (1ull << 30) + 1);
+                                 },
+                             .tar_args = {"--sparse"}});
+  EXPECT_LT(release.archive.size(), 64u * 1024);
+  offer(release);
+  const CommandOutcome out = install();
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error(), Json("install"));
+  EXPECT_EQ(log_of({"update_failed"}), std::vector<std::string>{"ERROR update_failed stage=install result=install"});
+  expect_untouched("past the bound");
   EXPECT_TRUE(engine_free());
 }
 

@@ -181,5 +181,63 @@ TEST_F(Unpack, WhatIsNoGzipTar) {
   }
 }
 
+// The fixture's archive holds 9 entries (the top folder, two folders, three regular
+// files, a hard link and two symbolic links) whose sizes add up to the three files'. A bound
+// met exactly passes; one entry or one byte past it fails at that entry, which is not
+// written, and nothing after it is read.
+TEST_F(Unpack, EntryAndSizeBoundsStopAtTheEntryThatPassesThem) {
+  const std::string archive = tar_gz({"--sort=name"});
+  const std::uint64_t bytes = fs::file_size(stage_ / "top/app") + fs::file_size(stage_ / "top/lib/data.txt") +
+                              fs::file_size(stage_ / "top/lib/sub/deep.txt");
+  struct Case {
+    const char* name;
+    UnpackLimits limits;
+    bool ok;
+    const char* not_written;  // the entry that passes the bound
+  };
+  const Case cases[] = {
+      {"entries met exactly", {.max_entries = 9}, true, nullptr},
+      {"one entry too many", {.max_entries = 8}, false, nullptr},
+      {"bytes met exactly", {.max_bytes = bytes}, true, nullptr},
+      {"one byte too many", {.max_bytes = bytes - 1}, false, "lib/sub/deep.txt"},
+      {"the large file alone passes", {.max_bytes = 199999}, false, "lib/sub/deep.txt"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    auto r = unpack_tar_gz(archive, target_, c.limits);
+    EXPECT_EQ(bool(r), c.ok) << c.name << (r ? "" : ": " + r.error());
+    if (c.not_written) {
+      EXPECT_FALSE(fs::exists(target_ / c.not_written)) << c.name;
+    }
+  }
+  // In name order "link" comes after every file: with one entry short it is never written.
+  fs::remove_all(target_);
+  fs::create_directories(target_);
+  ASSERT_FALSE(unpack_tar_gz(archive, target_, {.max_entries = 8}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target_ / "link")));
+}
+
+// The real bound, 1 GiB: a sparse file packs to almost nothing, so the case is cheap. At
+// exactly 1 GiB it unpacks (as a sparse file again); one byte more is refused before a
+// byte of it is written.
+TEST_F(Unpack, TheRealSizeBoundIsOneGibibyte) {
+  fs::remove_all(stage_ / "top");
+  for (const auto& [size, ok] : {std::pair{UNPACK_MAX_BYTES, true}, std::pair{UNPACK_MAX_BYTES + 1, false}}) {
+    write_file(stage_ / "top/huge.bin", "");
+    fs::resize_file(stage_ / "top/huge.bin", size);
+    const std::string archive = tar_gz({"--sparse"});
+    EXPECT_LT(archive.size(), 64u * 1024);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    EXPECT_EQ(bool(unpack_tar_gz(archive, target_)), ok) << size;
+    EXPECT_EQ(fs::exists(target_ / "huge.bin"), ok) << size;
+  }
+  EXPECT_EQ(UNPACK_MAX_BYTES, 1ull << 30);
+  // The entry bound is tested above through smaller limits: 100,000 files on disk take
+  // longer than a unit test should.
+  EXPECT_EQ(UNPACK_MAX_ENTRIES, 100000u);
+}
+
 }  // namespace
 }  // namespace vc

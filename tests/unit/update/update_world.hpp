@@ -49,6 +49,7 @@ struct ReleaseOptions {
   bool legacy = false;
   const MinisignKeys* keys = nullptr;         // none: the release keys
   bool with_executable = true;
+  bool with_manifest = true;
   std::size_t padding = 0;                    // bytes of a random file, to make the archive larger
   std::function<void(const fs::path&)> extra;  // adds to the top-level folder before packing
   std::vector<std::string> tar_args;          // e.g. -P and --transform for entries a release never holds
@@ -93,6 +94,7 @@ class UpdateWorld : public testing::Test {
     write_file(executable(), "#!/bin/sh\necho 1.1.0\n");
     ::chmod(executable().c_str(), 0755);
     write_file(installed_dir() / "resources/page.dat", "old page");
+    write_install_manifest(installed_dir());
 
     HttpClientSettings s;
     s.user_agent = "VellumcrestDesktop/1.1.0";
@@ -134,6 +136,7 @@ class UpdateWorld : public testing::Test {
       write_file(top / "resources/padding.bin", noise);
     }
     if (o.extra) o.extra(top);
+    if (o.with_manifest) write_install_manifest(top);
     const fs::path archive = stage / ("vellumcrest-desktop_" + version + "_linux-x86_64.tar.gz");
     make_tar_gz(stage, o.top, archive, o.tar_args);
     Release r;

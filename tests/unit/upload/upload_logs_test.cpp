@@ -2,6 +2,7 @@
 // of the two log files, the installation id, the body and the reply table.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/api/upload_environment.hpp"
 #include "platform/base/utf8.hpp"
@@ -327,6 +328,74 @@ TEST_F(UploadLogs, MissingInstallationIdIsCreatedAndSent) {
   const std::string id = read_file(app.app.data_dir / "install-id");
   EXPECT_EQ(id.size(), 36u);
   EXPECT_EQ(Json::parse(service.requests().at(0).body)["installId"], id);
+}
+
+// Only the log's own files are sent: a link in the place of either (symbolic, or a
+// second name of a file of the user's) or a file of another user is passed over like a
+// missing file, and the upload goes on with the other one. The file behind a link is
+// neither sent nor changed.
+TEST_F(UploadLogs, ALinkOrAForeignFileInALogFilesPlaceIsPassedOver) {
+  namespace fs = std::filesystem;
+  const fs::path home = app.dir.path();
+  const fs::path key = home / ".ssh/id_rsa";
+  const std::string key_bytes = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAABG5vbmU\n";
+  const std::string older = "2027-01-05T09:00:00.000Z INFO startup version=1.1.0\n";
+  const std::string newer = "2027-01-05T10:00:00.000Z INFO rules_fetch result=ok\n";
+  struct Case {
+    const char* name;
+    const char* in_place_of;
+    std::function<void(const fs::path&)> make;
+    std::string sent_before_environment;  // what is sent ahead of the environment line
+  };
+  const std::vector<Case> cases = {
+      {"a symbolic link as the previous file", "desktop.log.1",
+       [&](const fs::path& at) { fs::create_symlink(key, at); }, newer},
+      {"a relative symbolic link as the previous file", "desktop.log.1",
+       [&](const fs::path& at) { fs::create_symlink("../../.ssh/id_rsa", at); }, newer},
+      {"a second name of the key as the previous file", "desktop.log.1",
+       [&](const fs::path& at) { fs::create_hard_link(key, at); }, newer},
+      {"a symbolic link to a folder as the previous file", "desktop.log.1",
+       [&](const fs::path& at) { fs::create_directory_symlink(home / ".ssh", at); }, newer},
+      {"a symbolic link as the current file", "desktop.log",
+       [&](const fs::path& at) { fs::create_symlink(key, at); }, older},
+      {"a second name of the key as the current file", "desktop.log",
+       [&](const fs::path& at) { fs::create_hard_link(key, at); }, older},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(log_dir());
+    fs::remove_all(home / ".ssh");
+    write_file(key, key_bytes);
+    write_file(log_dir() / "desktop.log.1", older);
+    write_file(log_dir() / "desktop.log", newer);
+    fs::remove(log_dir() / c.in_place_of);
+    c.make(log_dir() / c.in_place_of);
+    const std::size_t sent_before = uploads();
+
+    now += 120;
+    auto reply = upload();
+    EXPECT_TRUE(reply) << c.name << ": " << (reply ? "" : reply.error().dump());
+    EXPECT_EQ(read_file(key), key_bytes) << c.name;
+    if (!reply || uploads() != sent_before + 1) continue;
+    const std::string sent = sent_log(sent_before);
+    EXPECT_EQ(sent.find("PRIVATE KEY"), std::string::npos) << c.name;
+    EXPECT_TRUE(sent.starts_with(c.sent_before_environment)) << c.name << ": " << sent;
+    EXPECT_TRUE(sent.ends_with(kEnvironmentFields)) << c.name << ": " << sent;
+  }
+}
+
+// A log file of another user in the folder is not this user's log: it is passed over.
+TEST_F(UploadLogs, AFileOfAnotherUserIsPassedOver) {
+  write_file(log_dir() / "desktop.log.1", "not ours: another user's text\n");
+  write_file(log_dir() / "desktop.log", "2027-01-05T10:00:00.000Z INFO startup version=1.1.0\n");
+  test::give_to_nobody(log_dir() / "desktop.log.1");
+  struct stat st {};
+  ASSERT_EQ(::stat((log_dir() / "desktop.log.1").c_str(), &st), 0);
+  if (st.st_uid == ::geteuid()) GTEST_SKIP() << "only root can give a file to another user";
+  auto reply = upload();
+  ASSERT_TRUE(reply) << reply.error().dump();
+  const std::string sent = sent_log();
+  EXPECT_TRUE(sent.starts_with("2027-01-05T10:00:00.000Z INFO startup version=1.1.0\n")) << sent;
+  EXPECT_EQ(sent.find("not ours"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ export const de: Dictionary = {
   // Start, loading and crash screen
   loading: "Wird geladen…",
   restartApp: "App neu starten",
+  crashT: "In der App ist ein Problem aufgetreten",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Willkommen bei Vellumcrest",
@@ -58,6 +59,7 @@ export const de: Dictionary = {
   noModels: "Für diesen Schlüssel sind keine Modelle verfügbar",
   noModelsB: "Prüfen Sie den Modellzugriff des Schlüssels in Workspace oder ändern Sie den Schlüssel.",
   zero: "Ihr Guthaben beträgt 0. Laden Sie es auf, um Modelle zu nutzen.",
+  belowZero: "Ihr Guthaben beträgt {b}. Laden Sie es auf, um Modelle zu nutzen.",
   offlineB: "Sie können Tool-Einstellungen weiterhin wiederherstellen.",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const de: Dictionary = {
   eNetB: "Prüfen Sie Ihr Netzwerk oder Ihren Proxy und versuchen Sie es dann erneut.",
   eBusy: "Der Dienst ist ausgelastet",
   eBusyB: "Versuchen Sie es später erneut. Die Einstellungen sind nicht betroffen.",
+  eOpen: "{t} konnte nicht geöffnet werden",
+  eOpenB: "Installieren oder öffnen Sie {t} und versuchen Sie es dann erneut.",
   eBal: "Unzureichendes Guthaben",
   eBalB: "Die Einstellungen bleiben erhalten. Laden Sie Guthaben auf und testen Sie erneut.",
   eModel: "Dieses Modell ist nicht verfügbar",
@@ -165,7 +169,7 @@ export const de: Dictionary = {
   keyNote: "Vellumcrest aktualisiert die Einstellungen dieses Tools und speichert dort Ihren API-Schlüssel. Sie können die ursprünglichen Einstellungen jederzeit wiederherstellen.",
   restoreT: "Einstellungen von {t} wiederherstellen?",
   restoreB: "Die Einstellungen von vor dem Verbinden werden wiederhergestellt. Alles, was Sie seitdem geändert haben, bleibt erhalten.",
-  keptT: "Wiederhergestellt. {n} Ihrer Änderungen beibehalten",
+  keptT: "Wiederhergestellt. Beibehaltene Änderungen: {n}",
   allT: "Einstellungen aller Tools wiederherstellen?",
   discT: "Schlüssel entfernen und alle Tools wiederherstellen?",
   discB: "Dadurch werden alle verbundenen Tools wiederhergestellt und der Schlüssel von diesem Computer entfernt. Der Schlüssel in Workspace ist nicht betroffen.",
@@ -190,6 +194,7 @@ export const de: Dictionary = {
   diagUpload: "Hochladen",
   diagUploading: "Wird hochgeladen…",
   diagUploaded: "Hochgeladen. Wir haben die Protokolle erhalten und sehen sie uns bald an.",
+  diagCode: "Support-Code: {c}",
   diagTooLarge: "Die Diagnoseprotokolle sind zu groß zum Hochladen.",
   diagTooMany: "Zu viele Uploads. Bitte versuchen Sie es später erneut.",
   diagNet: "Für den Upload der Protokolle konnte keine Verbindung hergestellt werden. Prüfen Sie Ihre Internetverbindung und versuchen Sie es erneut.",

@@ -5,6 +5,7 @@ export const en = {
   // Start, loading and crash screen
   loading: "Loading…",
   restartApp: "Restart app",
+  crashT: "The app ran into a problem",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Welcome to Vellumcrest",
@@ -59,6 +60,7 @@ export const en = {
   noModels: "No models are available for this key",
   noModelsB: "Check the key’s model access in Workspace, or change the key.",
   zero: "Your balance is 0. Top up to call models.",
+  belowZero: "Your balance is {b}. Top up to call models.",
   offlineB: "You can still restore tool settings.",
 
   // Tool detail screen
@@ -114,6 +116,8 @@ export const en = {
   eNetB: "Check your network or proxy, then retry.",
   eBusy: "Service is busy",
   eBusyB: "Try again later. Settings are unaffected.",
+  eOpen: "Couldn’t open {t}",
+  eOpenB: "Install or open {t}, then retry.",
   eBal: "Insufficient balance",
   eBalB: "Settings are kept. Top up and test again.",
   eModel: "This model is unavailable",
@@ -191,6 +195,7 @@ export const en = {
   diagUpload: "Upload",
   diagUploading: "Uploading…",
   diagUploaded: "Uploaded. We’ve received the logs and will look into them soon.",
+  diagCode: "Support code: {c}",
   diagTooLarge: "The diagnostic logs are too large to upload.",
   diagTooMany: "Too many uploads. Please try again later.",
   diagNet: "Couldn’t connect to upload the logs. Check your internet connection and try again.",

@@ -4,6 +4,7 @@ export const es: Dictionary = {
   // Start, loading and crash screen
   loading: "Cargando…",
   restartApp: "Reiniciar la aplicación",
+  crashT: "La aplicación tuvo un problema",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Bienvenido a Vellumcrest",
@@ -37,7 +38,7 @@ export const es: Dictionary = {
 
   // Home screen
   tools: "Sus herramientas",
-  summary: "{n} conectadas · reinicie una herramienta para aplicar los cambios",
+  summary: "Conectadas: {n} · reinicie una herramienta para aplicar los cambios",
   rescan: "Buscar de nuevo",
   gOn: "Conectadas",
   gReady: "Listas para conectar",
@@ -58,6 +59,7 @@ export const es: Dictionary = {
   noModels: "No hay modelos disponibles para esta clave",
   noModelsB: "Revise el acceso a modelos de la clave en Workspace o cambie la clave.",
   zero: "Su saldo es 0. Recargue para usar los modelos.",
+  belowZero: "Su saldo es {b}. Recargue para usar los modelos.",
   offlineB: "Aún puede restaurar la configuración de las herramientas.",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const es: Dictionary = {
   eNetB: "Compruebe su red o proxy y vuelva a intentarlo.",
   eBusy: "El servicio está ocupado",
   eBusyB: "Inténtelo más tarde. La configuración no se ve afectada.",
+  eOpen: "No se pudo abrir {t}",
+  eOpenB: "Instale o abra {t} y vuelva a intentarlo.",
   eBal: "Saldo insuficiente",
   eBalB: "La configuración se conserva. Recargue y vuelva a probar.",
   eModel: "Este modelo no está disponible",
@@ -144,7 +148,7 @@ export const es: Dictionary = {
 
   // Update banner and update check
   upd: "La versión {v} está disponible",
-  updRequired: "Esta versión ya no es compatible. Actualícela.",
+  updRequired: "Esta versión ya no es compatible. Actualice la aplicación.",
   updInstallFail: "No se pudo instalar la actualización",
   updFail: "No se pudieron buscar actualizaciones",
   updStarting: "Preparando la actualización…",
@@ -165,7 +169,7 @@ export const es: Dictionary = {
   keyNote: "Vellumcrest actualizará la configuración de esta herramienta y guardará allí su clave de API. Puede restaurar la configuración original en cualquier momento.",
   restoreT: "¿Restaurar la configuración de {t}?",
   restoreB: "Se restaurará la configuración anterior a la conexión. Lo que haya cambiado desde entonces se mantiene.",
-  keptT: "Restaurado. Se conservaron {n} de sus cambios",
+  keptT: "Restaurado. Cambios conservados: {n}",
   allT: "¿Restaurar la configuración de todas las herramientas?",
   discT: "¿Quitar la clave y restaurar todas las herramientas?",
   discB: "Se restaurarán todas las herramientas conectadas y se quitará la clave de este equipo. La clave en Workspace no se ve afectada.",
@@ -190,6 +194,7 @@ export const es: Dictionary = {
   diagUpload: "Subir",
   diagUploading: "Subiendo…",
   diagUploaded: "Subido. Hemos recibido los registros y los revisaremos pronto.",
+  diagCode: "Código de soporte: {c}",
   diagTooLarge: "Los registros de diagnóstico son demasiado grandes para subirlos.",
   diagTooMany: "Demasiadas subidas. Inténtelo de nuevo más tarde.",
   diagNet: "No se pudo conectar para subir los registros. Compruebe su conexión a Internet e inténtelo de nuevo.",

@@ -4,6 +4,7 @@ export const fr: Dictionary = {
   // Start, loading and crash screen
   loading: "Chargement…",
   restartApp: "Redémarrer l’application",
+  crashT: "L’application a rencontré un problème",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Bienvenue dans Vellumcrest",
@@ -37,7 +38,7 @@ export const fr: Dictionary = {
 
   // Home screen
   tools: "Vos outils",
-  summary: "{n} connecté(s) · redémarrez un outil pour appliquer les modifications",
+  summary: "Connectés : {n} · redémarrez un outil pour appliquer les modifications",
   rescan: "Rechercher à nouveau",
   gOn: "Connectés",
   gReady: "Prêts à connecter",
@@ -58,6 +59,7 @@ export const fr: Dictionary = {
   noModels: "Aucun modèle n’est disponible pour cette clé",
   noModelsB: "Vérifiez l’accès aux modèles de la clé dans Workspace, ou changez de clé.",
   zero: "Votre solde est de 0. Rechargez-le pour appeler des modèles.",
+  belowZero: "Votre solde est de {b}. Rechargez-le pour appeler des modèles.",
   offlineB: "Vous pouvez toujours restaurer les paramètres des outils.",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const fr: Dictionary = {
   eNetB: "Vérifiez votre réseau ou votre proxy, puis réessayez.",
   eBusy: "Le service est surchargé",
   eBusyB: "Réessayez plus tard. Les paramètres ne sont pas affectés.",
+  eOpen: "Impossible d’ouvrir {t}",
+  eOpenB: "Installez ou ouvrez {t}, puis réessayez.",
   eBal: "Solde insuffisant",
   eBalB: "Les paramètres sont conservés. Rechargez votre solde et testez à nouveau.",
   eModel: "Ce modèle n’est pas disponible",
@@ -144,7 +148,7 @@ export const fr: Dictionary = {
 
   // Update banner and update check
   upd: "La version {v} est disponible",
-  updRequired: "Cette version n’est plus prise en charge. Veuillez la mettre à jour.",
+  updRequired: "Cette version n’est plus prise en charge. Veuillez mettre à jour l’application.",
   updInstallFail: "Impossible d’installer la mise à jour",
   updFail: "Impossible de rechercher des mises à jour",
   updStarting: "Préparation de la mise à jour…",
@@ -165,7 +169,7 @@ export const fr: Dictionary = {
   keyNote: "Vellumcrest mettra à jour les paramètres de cet outil et y enregistrera votre clé API. Vous pouvez restaurer les paramètres d’origine à tout moment.",
   restoreT: "Restaurer les paramètres de {t} ?",
   restoreB: "Les paramètres d’avant la connexion seront restaurés. Tout ce que vous avez modifié depuis est conservé.",
-  keptT: "Restauré. {n} de vos modifications conservée(s)",
+  keptT: "Restauré. Modifications conservées : {n}",
   allT: "Restaurer les paramètres de tous les outils ?",
   discT: "Supprimer la clé et restaurer tous les outils ?",
   discB: "Tous les outils connectés seront restaurés et la clé sera supprimée de cet ordinateur. La clé dans Workspace n’est pas affectée.",
@@ -189,7 +193,8 @@ export const fr: Dictionary = {
   diagConsent: "L’envoi comprend l’activité de l’application, comme la version, les noms des outils, l’emplacement des fichiers et les types d’erreurs. Les journaux ne contiennent ni votre clé API, ni le contenu de la configuration, ni vos conversations.",
   diagUpload: "Envoyer",
   diagUploading: "Envoi en cours…",
-  diagUploaded: "Envoyé. Nous avons reçu les journaux et les examinerons rapidement.",
+  diagUploaded: "Envoyé. Nous avons reçu les journaux et les examinerons bientôt.",
+  diagCode: "Code d’assistance : {c}",
   diagTooLarge: "Les journaux de diagnostic sont trop volumineux pour être envoyés.",
   diagTooMany: "Trop d’envois. Veuillez réessayer plus tard.",
   diagNet: "Impossible de se connecter pour envoyer les journaux. Vérifiez votre connexion Internet et réessayez.",

@@ -4,6 +4,7 @@ export const ja: Dictionary = {
   // Start, loading and crash screen
   loading: "読み込み中…",
   restartApp: "アプリを再起動",
+  crashT: "アプリで問題が発生しました",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Vellumcrest へようこそ",
@@ -58,6 +59,7 @@ export const ja: Dictionary = {
   noModels: "このキーで使用できるモデルがありません",
   noModelsB: "Workspace でキーのモデルアクセスを確認するか、キーを変更してください。",
   zero: "残高が 0 です。モデルを利用するにはチャージしてください。",
+  belowZero: "残高が {b} です。モデルを利用するにはチャージしてください。",
   offlineB: "ツールの設定の復元は引き続き行えます。",
 
   // Tool detail screen
@@ -75,7 +77,7 @@ export const ja: Dictionary = {
   again: "再テスト",
   ok: "接続は正常です",
   okNote: "ネットワーク、キー、残高、モデルはすべて正常です。新しい設定を使うにはツールを再起動してください。",
-  filesOn: "変更したファイル",
+  filesOn: "変更されたファイル",
   files: "変更されるファイル",
   restore: "元の設定に戻す",
 
@@ -113,6 +115,8 @@ export const ja: Dictionary = {
   eNetB: "ネットワークまたはプロキシを確認してから、再試行してください。",
   eBusy: "サービスが混み合っています",
   eBusyB: "しばらくしてからもう一度お試しください。設定は変更されていません。",
+  eOpen: "{t} を開けませんでした",
+  eOpenB: "{t} をインストールするか起動してから、再試行してください。",
   eBal: "残高が不足しています",
   eBalB: "設定はそのままです。チャージしてから再テストしてください。",
   eModel: "このモデルは利用できません",
@@ -165,7 +169,7 @@ export const ja: Dictionary = {
   keyNote: "Vellumcrest がこのツールの設定を更新し、API キーを保存します。元の設定にはいつでも戻せます。",
   restoreT: "{t} の設定を復元しますか？",
   restoreB: "接続前の設定に戻します。その後に変更した内容はそのまま残ります。",
-  keptT: "復元しました。お客様による変更を {n} 件保持しました",
+  keptT: "復元しました。変更 {n} 件をそのまま残しました",
   allT: "すべてのツールの設定を復元しますか？",
   discT: "キーを削除し、すべてのツールを復元しますか？",
   discB: "接続済みのすべてのツールを復元し、このコンピュータからキーを削除します。Workspace のキーには影響しません。",
@@ -189,7 +193,8 @@ export const ja: Dictionary = {
   diagConsent: "アップロードには、バージョン、ツール名、ファイルの場所、エラーの種類などのアプリの動作記録が含まれます。API キー、設定内容、会話はログに含まれません。",
   diagUpload: "アップロード",
   diagUploading: "アップロード中…",
-  diagUploaded: "アップロードしました。ログを受け取りました。早急に確認いたします。",
+  diagUploaded: "アップロードしました。ログを受け取りました。近日中に確認します。",
+  diagCode: "サポートコード：{c}",
   diagTooLarge: "診断ログが大きすぎるため、アップロードできません。",
   diagTooMany: "アップロードの回数が多すぎます。しばらくしてからもう一度お試しください。",
   diagNet: "ログをアップロードするための接続ができませんでした。インターネット接続を確認して、もう一度お試しください。",

@@ -4,6 +4,7 @@ export const ko: Dictionary = {
   // Start, loading and crash screen
   loading: "불러오는 중…",
   restartApp: "앱 다시 시작",
+  crashT: "앱에 문제가 발생했습니다",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Vellumcrest에 오신 것을 환영합니다",
@@ -58,6 +59,7 @@ export const ko: Dictionary = {
   noModels: "이 키로 사용할 수 있는 모델이 없습니다",
   noModelsB: "Workspace에서 키의 모델 접근 권한을 확인하거나 키를 변경하세요.",
   zero: "잔액이 0입니다. 모델을 사용하려면 충전하세요.",
+  belowZero: "잔액이 {b}입니다. 모델을 사용하려면 충전하세요.",
   offlineB: "도구 설정 복원은 계속 사용할 수 있습니다.",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const ko: Dictionary = {
   eNetB: "네트워크 또는 프록시를 확인한 후 다시 시도하세요.",
   eBusy: "서비스가 혼잡합니다",
   eBusyB: "나중에 다시 시도하세요. 설정에는 영향이 없습니다.",
+  eOpen: "{t}을(를) 열 수 없습니다",
+  eOpenB: "{t}을(를) 설치하거나 연 후 다시 시도하세요.",
   eBal: "잔액이 부족합니다",
   eBalB: "설정은 유지됩니다. 충전한 후 다시 테스트하세요.",
   eModel: "이 모델은 사용할 수 없습니다",
@@ -190,6 +194,7 @@ export const ko: Dictionary = {
   diagUpload: "업로드",
   diagUploading: "업로드 중…",
   diagUploaded: "업로드되었습니다. 로그를 받았으며 곧 살펴보겠습니다.",
+  diagCode: "지원 코드: {c}",
   diagTooLarge: "진단 로그가 너무 커서 업로드할 수 없습니다.",
   diagTooMany: "업로드 횟수가 너무 많습니다. 나중에 다시 시도하세요.",
   diagNet: "로그를 업로드하기 위해 연결하지 못했습니다. 인터넷 연결을 확인하고 다시 시도하세요.",

@@ -4,6 +4,7 @@ export const ptBR: Dictionary = {
   // Start, loading and crash screen
   loading: "Carregando…",
   restartApp: "Reiniciar o app",
+  crashT: "O app encontrou um problema",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "Boas-vindas ao Vellumcrest",
@@ -37,7 +38,7 @@ export const ptBR: Dictionary = {
 
   // Home screen
   tools: "Suas ferramentas",
-  summary: "{n} conectadas · reinicie uma ferramenta para aplicar as alterações",
+  summary: "Conectadas: {n} · reinicie uma ferramenta para aplicar as alterações",
   rescan: "Procurar novamente",
   gOn: "Conectadas",
   gReady: "Prontas para conectar",
@@ -58,6 +59,7 @@ export const ptBR: Dictionary = {
   noModels: "Nenhum modelo está disponível para esta chave",
   noModelsB: "Verifique o acesso a modelos da chave no Workspace ou troque a chave.",
   zero: "Seu saldo é 0. Recarregue para usar os modelos.",
+  belowZero: "Seu saldo é {b}. Recarregue para usar os modelos.",
   offlineB: "Você ainda pode restaurar as configurações das ferramentas.",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const ptBR: Dictionary = {
   eNetB: "Verifique sua rede ou proxy e tente novamente.",
   eBusy: "O serviço está ocupado",
   eBusyB: "Tente novamente mais tarde. As configurações não foram afetadas.",
+  eOpen: "Não foi possível abrir {t}",
+  eOpenB: "Instale ou abra {t} e tente novamente.",
   eBal: "Saldo insuficiente",
   eBalB: "As configurações foram mantidas. Recarregue e teste novamente.",
   eModel: "Este modelo não está disponível",
@@ -138,7 +142,7 @@ export const ptBR: Dictionary = {
   diagB: "Envie os registros do app ao suporte. Nenhuma chave, configuração ou conversa é incluída.",
   gAbout: "Sobre",
   version: "Versão",
-  upToDate: "Atualizado",
+  upToDate: "Atualizada",
   check: "Verificar atualizações",
   discLong: "Remover a chave de API deste computador",
 
@@ -165,7 +169,7 @@ export const ptBR: Dictionary = {
   keyNote: "O Vellumcrest atualizará as configurações desta ferramenta e salvará sua chave de API nelas. Você pode restaurar as configurações originais a qualquer momento.",
   restoreT: "Restaurar as configurações de {t}?",
   restoreB: "As configurações de antes da conexão serão restauradas. Tudo o que você alterou desde então será mantido.",
-  keptT: "Restaurado. {n} das suas alterações foram mantidas",
+  keptT: "Restaurado. Alterações mantidas: {n}",
   allT: "Restaurar as configurações de todas as ferramentas?",
   discT: "Remover a chave e restaurar todas as ferramentas?",
   discB: "Isso restaura todas as ferramentas conectadas e remove a chave deste computador. A chave no Workspace não é afetada.",
@@ -190,6 +194,7 @@ export const ptBR: Dictionary = {
   diagUpload: "Enviar",
   diagUploading: "Enviando…",
   diagUploaded: "Enviado. Recebemos os registros e vamos analisá-los em breve.",
+  diagCode: "Código de suporte: {c}",
   diagTooLarge: "Os registros de diagnóstico são grandes demais para enviar.",
   diagTooMany: "Envios demais. Tente novamente mais tarde.",
   diagNet: "Não foi possível conectar para enviar os registros. Verifique sua conexão com a internet e tente novamente.",

@@ -4,6 +4,7 @@ export const zhCN: Dictionary = {
   // Start, loading and crash screen
   loading: "正在加载…",
   restartApp: "重新启动应用",
+  crashT: "应用出现问题",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "欢迎使用 Vellumcrest",
@@ -58,6 +59,7 @@ export const zhCN: Dictionary = {
   noModels: "此密钥没有可用的模型",
   noModelsB: "请在 Workspace 中检查该密钥的模型权限，或更换密钥。",
   zero: "您的余额为 0。请充值后再调用模型。",
+  belowZero: "您的余额为 {b}。请充值后再调用模型。",
   offlineB: "您仍可以恢复工具设置。",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const zhCN: Dictionary = {
   eNetB: "请检查网络或代理，然后重试。",
   eBusy: "服务繁忙",
   eBusyB: "请稍后重试。设置未受影响。",
+  eOpen: "无法打开 {t}",
+  eOpenB: "请安装或打开 {t}，然后重试。",
   eBal: "余额不足",
   eBalB: "设置已保留。请充值后重新测试。",
   eModel: "该模型不可用",
@@ -190,6 +194,7 @@ export const zhCN: Dictionary = {
   diagUpload: "上传",
   diagUploading: "正在上传…",
   diagUploaded: "已上传。我们已收到日志，会尽快查看。",
+  diagCode: "支持编号：{c}",
   diagTooLarge: "诊断日志过大，无法上传。",
   diagTooMany: "上传次数过多。请稍后重试。",
   diagNet: "无法连接以上传日志。请检查您的网络连接后重试。",

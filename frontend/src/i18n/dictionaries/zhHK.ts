@@ -4,6 +4,7 @@ export const zhHK: Dictionary = {
   // Start, loading and crash screen
   loading: "載入中…",
   restartApp: "重新啟動應用程式",
+  crashT: "應用程式發生問題",
 
   // Key entry: welcome screen, key form, key dialog
   welcome: "歡迎使用 Vellumcrest",
@@ -58,6 +59,7 @@ export const zhHK: Dictionary = {
   noModels: "此密鑰沒有可用的模型",
   noModelsB: "請在 Workspace 中檢查此密鑰的模型存取權限，或更換密鑰。",
   zero: "您的餘額為 0。請先增值再使用模型。",
+  belowZero: "您的餘額為 {b}。請先增值再使用模型。",
   offlineB: "您仍可還原工具設定。",
 
   // Tool detail screen
@@ -113,6 +115,8 @@ export const zhHK: Dictionary = {
   eNetB: "請檢查網絡或代理伺服器，然後重試。",
   eBusy: "服務繁忙",
   eBusyB: "請稍後再試。設定未受影響。",
+  eOpen: "無法開啟 {t}",
+  eOpenB: "請安裝或開啟 {t}，然後重試。",
   eBal: "餘額不足",
   eBalB: "設定已保留。請增值後重新測試。",
   eModel: "此模型無法使用",
@@ -143,7 +147,7 @@ export const zhHK: Dictionary = {
   discLong: "從此電腦移除 API 密鑰",
 
   // Update banner and update check
-  upd: "已有版本 {v}",
+  upd: "有新版本 {v}",
   updRequired: "此版本已不再受支援，請更新。",
   updInstallFail: "無法安裝更新",
   updFail: "無法檢查更新",
@@ -190,6 +194,7 @@ export const zhHK: Dictionary = {
   diagUpload: "上載",
   diagUploading: "上載中…",
   diagUploaded: "已上載。我們已收到記錄，會盡快查看。",
+  diagCode: "支援編號：{c}",
   diagTooLarge: "診斷記錄太大，無法上載。",
   diagTooMany: "上載次數過多。請稍後再試。",
   diagNet: "無法連接以上載記錄。請檢查您的互聯網連線，然後再試一次。",

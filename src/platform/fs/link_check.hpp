@@ -1,0 +1,14 @@
+// Names that must never be read or written through: a file the application keeps for
+// itself is reached by its own name only.
+#pragma once
+
+#include <sys/stat.h>
+
+namespace vc {
+
+// True for a symbolic link, and for a regular file with more than one name: its other
+// name may be any file of the user's (a key, a configuration), and what is written or
+// read here would be that file.
+inline bool is_link(const struct stat& st) { return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1); }
+
+}  // namespace vc

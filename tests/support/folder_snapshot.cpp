@@ -1,0 +1,31 @@
+#include "support/folder_snapshot.hpp"
+
+#include <sys/stat.h>
+
+#include "support/temp_dir.hpp"
+
+namespace vc::test {
+
+std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) return out;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path& p = it->path();
+    const std::string rel = fs::relative(p, folder).string();
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) {
+      out[rel] = "gone";
+    } else if (S_ISLNK(st.st_mode)) {
+      out[rel] = "link to " + fs::read_symlink(p).string();
+    } else if (S_ISDIR(st.st_mode)) {
+      out[rel] = "folder";
+    } else {
+      out[rel] = "file " + std::to_string(st.st_mode & 07777) + " " + read_file(p);
+    }
+  }
+  return out;
+}
+
+}  // namespace vc::test

@@ -268,10 +268,11 @@ TEST_F(ShellTest, ClosingTheWindowWhileBodiesStillRunEndsNormally) {
        "                                             oc: 'deepseek-chat'}))"
        "  for (let i = 0; i < 4; ++i) window.__VC_IPC__.invoke('test', {tool, model}).catch(() => {});",
        [&] { return connection_tests() >= 16; }},
-      // Long error reports from the page, one after another on four lines of calls, so one
-      // is always being redacted into the log when the window closes.
+      // Error reports from the page, one after another on four lines of calls, so one is
+      // always being redacted into the log when the window closes. Kept to a few kilobytes
+      // each: larger ones flood the window's main thread, and the driver's own calls time out.
       {"bodies writing to the log",
-       "const message = 'TypeError: failed at app.js:12, state ok '.repeat(6000);"
+       "const message = 'TypeError: failed at app.js:12, state ok '.repeat(200);"
        "for (let chain = 0; chain < 4; ++chain) {"
        "  let next = Promise.resolve();"
        "  for (let i = 0; i < 500; ++i)"

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 namespace vc {
 namespace {
@@ -12,14 +11,8 @@ namespace {
 // A thread that dies while it holds the logger's lock (a write in progress) must still
 // reach the marker and the previous hook: the line is given up after a short wait.
 void write_panic_line(Logger& logger, const std::string& line) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  std::unique_lock lock(logger.lock, std::try_to_lock);
-  while (!lock.owns_lock()) {
-    if (std::chrono::steady_clock::now() >= deadline) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    lock.try_lock();
-  }
-  (void)append_log_line(logger, line);
+  auto lock = lock_log_within(logger, std::chrono::seconds(1));
+  if (lock.owns_lock()) (void)append_log_line(logger, line);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "lib/process_plugin.hpp"
 
-#include <cstdlib>
-
+#include "lib/app.hpp"
+#include "lib/end_process.hpp"
 #include "platform/shell/args.hpp"
 
 namespace vc {
@@ -25,7 +25,10 @@ bool process_plugin_handler(shell::Handle& shell, const std::string& command, sh
     }
     const int code = call.args["code"].get<int>();
     call.resolver->resolve(nullptr);
-    if (!shell.exit(code)) std::exit(code);
+    if (!shell.exit(code)) {
+      auto app = shell.state<App>();
+      end_process(code, app ? app->logger : nullptr);
+    }
     return true;
   }
   return false;

@@ -3,16 +3,16 @@
 #include <pthread.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "core/brand/brand.hpp"
 #include "lib/dispatcher.hpp"
+#include "lib/end_process.hpp"
 #include "lib/generated_assets.hpp"
 #include "lib/generated_context.hpp"
+#include "lib/process_plugin.hpp"
 #include "lib/setup_app_state.hpp"
 #include "platform/base/fatal.hpp"
-#include "lib/process_plugin.hpp"
 
 namespace vc {
 namespace {
@@ -49,22 +49,29 @@ shell::Context build_context_on_big_stack(shell::AssetTable table) {
 
 void run_app() {
   route_terminate_to_fatal();
+  // The running application's log, once the setup hook has built it: the exit takes its
+  // lock last.
+  std::shared_ptr<Logger> logger;
   shell::Builder builder(shell::BuildOptions{instance_id(), automation_allowed()});
   builder.single_instance(single_instance_callback)
       .opener()
       .plugin("process", process_plugin_handler)
       .updater()
       .invoke_handler(invoke_handler)
-      .setup(setup_app_state);
+      .setup([&logger](shell::Handle& shell) {
+        auto done = setup_app_state(shell);
+        if (auto app = shell.state<App>()) logger = app->logger;
+        return done;
+      });
   shell::Context context = build_context_on_big_stack(embedded_assets());
   auto status = builder.run(std::move(context));
   if (!status) {
     std::string line = brand().name + " failed to start: " + status.error() + "\n";
     std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-    std::exit(1);
+    end_process(1, logger);
   }
-  std::exit(*status);
+  // Command bodies may still be running: nothing they use may be taken down.
+  end_process(*status, logger);
 }
 
 }  // namespace vc

@@ -36,6 +36,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::map<s
 pid_t start_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                     const std::filesystem::path& out, const std::filesystem::path& err);
 
+// Waits for a started program to end: its exit status (128 + the signal when a signal
+// ended it), or none when it is still running after the time-out.
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::seconds timeout);
+
 // The environment the application sees: the session bus and display of the test run, a
 // temporary home, the fake service's origin and a unique instance id.
 std::map<std::string, std::string> app_environment(const std::filesystem::path& home, const std::string& origin,

@@ -8,7 +8,7 @@
 
 #include "e2e/driver.hpp"
 #include "e2e/test_keyring.hpp"
-#include "e2e/window_titles.hpp"
+#include "e2e/x_windows.hpp"
 #include "support/fake_service.hpp"
 #include "support/https_server.hpp"
 #include "support/temp_dir.hpp"

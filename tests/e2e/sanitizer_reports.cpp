@@ -8,6 +8,11 @@ const std::filesystem::path& sanitizer_report_dir() {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / ("vc-e2e-sanitizers-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
+    // Some tests run the program as another user; it must still be able to leave its
+    // report here (a runtime that cannot open its report file ends the program). Sticky,
+    // like /tmp: nobody removes another user's report.
+    namespace fs = std::filesystem;
+    fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
     return d;
   }();
   return dir;

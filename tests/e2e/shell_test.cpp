@@ -1,14 +1,17 @@
-// The application in its real window: page, bridge, security policy, boot, hand-over
-// and restart.
+// The application in its real window: page, bridge, security policy, boot, hand-over,
+// restart and quitting.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <memory>
 #include <thread>
 
 #include "core/keys/key_store.hpp"
 #include "e2e/driver.hpp"
 #include "e2e/service_requests.hpp"
 #include "e2e/test_keyring.hpp"
+#include "e2e/x_windows.hpp"
 #include "support/fake_service.hpp"
 
 namespace vc::e2e {
@@ -230,6 +233,105 @@ TEST_F(ShellTest, RestartBringsUpANewProcess) {
   EXPECT_TRUE(new_owner);
   EXPECT_EQ(startups(), 2u);
   if (auto pid = bus_name_pid(instance)) ::kill(*pid, SIGTERM);
+}
+
+TEST_F(ShellTest, ClosingTheWindowWhileBodiesStillRunEndsNormally) {
+  // The service takes every request and never answers.
+  service_.set_handler([](const test::FakeRequest&) {
+    FakeResponse r;
+    r.hang = true;
+    return r;
+  });
+  ASSERT_TRUE(secret_write(kTestKeyringItem, "vc-" + std::string(40, 'q')));
+  const auto data = home_ / "Library/Application Support/Vellumcrest Desktop";
+  auto connection_tests = [&] {
+    size_t n = 0;
+    for (const auto& r : service_.requests()) n += r.method == "POST" && r.target.starts_with("/v1") ? 1 : 0;
+    return n;
+  };
+  auto ui_error_lines = [&] {
+    const std::string log = test::read_file(data / "logs/desktop.log");
+    size_t n = 0;
+    for (size_t p = 0; (p = log.find(" ERROR ui_error ", p)) != std::string::npos; ++p) ++n;
+    return n;
+  };
+
+  struct Case {
+    std::string name;
+    std::string start;                 // page script that starts the bodies and waits for none
+    std::function<bool()> under_way;   // the bodies are at work
+  };
+  const std::vector<Case> cases = {
+      // Connection tests in four request forms, four of each, all waiting for the service.
+      {"sixteen bodies waiting on the service",
+       "for (const [tool, model] of Object.entries({cc: 'claude-sonnet-4-5', cx: 'gpt-5', gm: 'gemini-2.5-pro',"
+       "                                             oc: 'deepseek-chat'}))"
+       "  for (let i = 0; i < 4; ++i) window.__VC_IPC__.invoke('test', {tool, model}).catch(() => {});",
+       [&] { return connection_tests() >= 16; }},
+      // Error reports from the page, one after another on four lines of calls, so one is
+      // always being redacted into the log when the window closes. Kept to a few kilobytes
+      // each: larger ones flood the window's main thread, and the driver's own calls time out.
+      {"bodies writing to the log",
+       "const message = 'TypeError: failed at app.js:12, state ok '.repeat(200);"
+       "for (let chain = 0; chain < 4; ++chain) {"
+       "  let next = Promise.resolve();"
+       "  for (let i = 0; i < 500; ++i)"
+       "    next = next.then(() => window.__VC_IPC__.invoke('log_ui_error', {message, stack: message}));"
+       "}",
+       [&] { return ui_error_lines() >= 4; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data);
+
+    // Started here rather than by the driver, so that its exit status can be read.
+    const std::string inspector = "127.0.0.1:" + std::to_string(free_port());
+    auto e = env();
+    e["WEBKIT_INSPECTOR_SERVER"] = inspector;
+    TempDir out;
+    const pid_t pid = start_process({app_binary()}, e, out / "out", out / "err");
+    ASSERT_GT(pid, 0);
+    std::optional<int> status;
+    struct EndOnFailure {
+      pid_t pid;
+      const std::optional<int>& ended;
+      ~EndOnFailure() {
+        if (ended) return;
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    } end_on_failure{pid, status};
+
+    std::unique_ptr<AppUnderTest> app;
+    for (int attempt = 0; attempt < 100 && !app; ++attempt) {
+      try {
+        app = std::make_unique<AppUnderTest>(e, AttachTo{inspector});
+      } catch (const std::exception&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    }
+    ASSERT_TRUE(app) << "no driver could attach to the application";
+    app->wait_for_page();
+    app->execute(c.start + "return null;");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!c.under_way() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(c.under_way());
+
+    // The user closes the window, as a window manager passes it on.
+    ASSERT_EQ(close_windows(pid), 1);
+    status = wait_for_exit(pid, std::chrono::seconds(60));
+    ASSERT_TRUE(status) << "the application kept running after its window closed";
+    EXPECT_EQ(*status, 0) << test::read_file(out / "err");
+
+    // Nothing for the next start to report, and the log ends with a whole line. A sanitizer
+    // report of the application fails this program at its end.
+    EXPECT_FALSE(std::filesystem::exists(data / "panic-marker"));
+    const std::string log = test::read_file(data / "logs/desktop.log");
+    EXPECT_EQ(log.find(" ERROR panic "), std::string::npos);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+  }
 }
 
 TEST_F(ShellTest, AShellThatCannotStartWritesOneLineAndExitsOne) {

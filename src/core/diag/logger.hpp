@@ -37,6 +37,11 @@ struct Logger {
 // Writes one line; never reports a failure to the caller.
 void log_event(Logger& logger, std::string_view level, std::string_view event, const LogFields& fields);
 
+// Takes the logger's lock, waiting at most `limit`; the lock is not owned when the time
+// ran out. For the process's last steps (the panic hook, the exit): a writer stuck in the
+// file system, or a thread that died in the middle of a line, must not keep them waiting.
+std::unique_lock<std::mutex> lock_log_within(Logger& logger, std::chrono::milliseconds limit);
+
 // The finished line, newline included, with every value redacted.
 std::string format_log_line(const Logger& logger, std::string_view level, std::string_view event,
                             const LogFields& fields);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -75,13 +76,35 @@ int on_frame(void* data, uintptr_t pc, const char* file, int line, const char* f
 
 void on_error(void*, const char*, int) {}
 
+// Threads that end the program at the same moment read the stack one after another. The
+// library's shared state is built for threads, but with atomics a thread checker cannot
+// see, and the strings it hands to on_frame are filled in by whichever thread came first:
+// unserialised, every such moment is a report (and a report taken while another thread
+// holds the loader's lock in dl_iterate_phdr hangs the checker). Only dying threads wait.
+std::mutex& library_lock() {
+  static std::mutex m;
+  return m;
+}
+
+// Set while this thread reads the stack: a terminate raised inside the library on the same
+// thread must not wait for itself.
+thread_local bool reading_stack = false;
+
+std::vector<Frame> stack_frames() {
+  std::vector<Frame> frames;
+  if (reading_stack) return frames;
+  std::lock_guard lock(library_lock());
+  reading_stack = true;
+  if (auto* s = state()) backtrace_full(s, 0, on_frame, on_error, &frames);
+  reading_stack = false;
+  return frames;
+}
+
 }  // namespace
 
 std::optional<std::string> escaped_exception_site() {
-  auto* s = state();
-  if (!s) return std::nullopt;
-  std::vector<Frame> frames;
-  backtrace_full(s, 0, on_frame, on_error, &frames);
+  const std::vector<Frame> frames = stack_frames();
+  if (frames.empty()) return std::nullopt;
 
   size_t start = 0;
   bool thrown = false;

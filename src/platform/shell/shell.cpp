@@ -18,24 +18,13 @@
 #include "platform/shell/args.hpp"
 #include "platform/shell/bridge_script.hpp"
 #include "platform/shell/call_text.hpp"
+#include "platform/shell/main_thread.hpp"
 
 namespace vc::shell {
 namespace {
 
 constexpr const char* kScheme = "app";
 constexpr const char* kOrigin = "app://localhost";
-
-// Runs fn on the main thread, whichever thread asks.
-void post_to_main(std::function<void()> fn) {
-  auto* boxed = new std::function<void()>(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
 
 std::string own_executable() {
   char buf[PATH_MAX];

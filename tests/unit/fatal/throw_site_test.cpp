@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <functional>
+#include <latch>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/fatal.hpp"
+#include "platform/base/throw_site.hpp"
 
 namespace vc {
 namespace {
@@ -65,6 +68,9 @@ __attribute__((noinline)) int missing_member() {
   return reply.at("total_usage").get<int>();
 }
 
+constexpr int kReadLine = __LINE__ + 1;
+__attribute__((noinline)) std::optional<std::string> read_site() { return escaped_exception_site(); }
+
 constexpr int kTerminateLine = __LINE__ + 1;
 __attribute__((noinline)) void give_up() { std::terminate(); }
 
@@ -91,6 +97,25 @@ TEST(ThrowSite, ALibraryThrowIsNamedByTheCallInThisProgram) {
 
 TEST(ThrowSite, WithoutAThrowTheCallerOfTerminateIsNamed) {
   EXPECT_EQ(location_of(give_up), here(kTerminateLine, "(none)"));
+}
+
+TEST(ThrowSite, ThreadsEndingTheProgramAtOnceEachNameTheirOwnSite) {
+  // Two worker tasks can fail at the same moment; the first read of the line tables (a run
+  // of its own) is the one they would share.
+  constexpr int kThreads = 4;
+  std::vector<std::optional<std::string>> sites(kThreads);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&sites, &start, i] {
+      start.arrive_and_wait();
+      sites[static_cast<size_t>(i)] = read_site();
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& site : sites) {
+    ASSERT_TRUE(site);
+    EXPECT_TRUE(site->ends_with("throw_site_test.cpp:" + std::to_string(kReadLine))) << *site;
+  }
 }
 
 }  // namespace

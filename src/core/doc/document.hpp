@@ -42,8 +42,16 @@ static_assert(static_cast<int>(ConfigFormat::json) == 0 && static_cast<int>(Conf
 // value at all) is the text "root".
 Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<std::string_view> content);
 
+// The same, from a text the document may take as its own instead of copying it (JSON
+// keeps its text in the tree).
+Expected<Document, DocError> parse_owned_document(ConfigFormat format, std::string content);
+
 // The text with the source's byte-order mark; untouched lines keep their line ends, new
 // ones have the majority's. A blank source's text ends with a line break.
 std::string render_document(const Document& document);
+
+// The same text, the JSON text taken from the document without a copy. For any text
+// this returns, parse_owned_document then render_document give it back byte for byte.
+std::string render_document(Document&& document);
 
 }  // namespace vc

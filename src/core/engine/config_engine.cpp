@@ -243,10 +243,12 @@ class Run {
         if (!edited) file.fields.push_back(field);
       }
 
-    std::string text = render_document(*document);
-    auto reparsed = parse_document(plan.format, text);
+    // The text goes into the check's parse and comes back out of it unchanged, so a
+    // large file is not copied for each step.
+    auto reparsed = parse_owned_document(plan.format, render_document(std::move(*document)));
     if (!reparsed) return Unexpected(to_file_error(reparsed.error(), plan.path));
     if (!edits_took(*reparsed, plan.edits)) return Unexpected(FileError::io(path_text(plan.path)));
+    std::string text = render_document(std::move(*reparsed));
 
     if (old_file) {
       file.existed = old_file->existed;
@@ -263,7 +265,8 @@ class Run {
         file.backup = std::move(*backup);
       }
     }
-    writes.push_back(PlannedWrite{plan.path, current, std::move(text)});
+    // What was read goes with the write, to compare the file with before it is replaced.
+    writes.push_back(PlannedWrite{plan.path, std::move(*read), std::move(text)});
     return file;
   }
 

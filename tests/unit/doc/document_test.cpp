@@ -67,6 +67,18 @@ TEST(ParseDocument, FlagsAndUneditedRendering) {
     EXPECT_EQ(doc->crlf, c.crlf) << shown;
     EXPECT_EQ(doc->blank, c.blank) << shown;
     EXPECT_EQ(render_document(*doc), c.rendered) << shown;
+
+    // Taking the text instead of copying it changes nothing, and a rendered text goes
+    // through the owning parse and back unchanged.
+    auto owned = parse_owned_document(c.format, c.input.value_or(""));
+    ASSERT_TRUE(owned) << shown;
+    EXPECT_EQ(owned->bom, c.bom) << shown;
+    EXPECT_EQ(owned->crlf, c.crlf) << shown;
+    EXPECT_EQ(owned->blank, c.blank) << shown;
+    EXPECT_EQ(render_document(std::move(*owned)), c.rendered) << shown;
+    auto again = parse_owned_document(c.format, c.rendered);
+    ASSERT_TRUE(again) << shown;
+    EXPECT_EQ(render_document(std::move(*again)), c.rendered) << shown;
   }
 }
 
@@ -123,6 +135,10 @@ TEST(ParseDocument, ErrorsCarryTheLineTheUserSees) {
     ASSERT_FALSE(doc) << format_name(c.format) << " " << c.input;
     EXPECT_EQ(doc.error(), c.error) << format_name(c.format) << " " << c.input << " gave line "
                                     << doc.error().line << " text " << doc.error().text;
+    const auto owned = parse_owned_document(c.format, c.input);
+    ASSERT_FALSE(owned) << format_name(c.format) << " " << c.input;
+    EXPECT_EQ(owned.error(), c.error) << "owned: " << format_name(c.format) << " " << c.input << " gave line "
+                                      << owned.error().line;
   }
 }
 

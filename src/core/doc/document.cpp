@@ -146,8 +146,25 @@ Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<s
   return parse_bytes(format, content.value_or(std::string_view()), nullptr);
 }
 
-Expected<Document, DocError> parse_owned_document(ConfigFormat format, std::string content) {
-  return parse_bytes(format, content, &content);
+Expected<bool, DocError> check_parsed(ConfigFormat format, std::string& text,
+                                      const std::function<bool(const Document&)>& check) {
+  // Only where the tree holds the text itself, byte for byte: JSON that is neither
+  // blank nor marked.
+  const bool lend = format == ConfigFormat::json && !text.starts_with(kBom) && !is_white_space_only(text);
+  if (!lend) {
+    auto document = parse_document(format, text);
+    if (!document) return Unexpected(document.error());
+    return check(*document);
+  }
+  std::string lent = std::move(text);
+  auto document = parse_bytes(format, lent, &lent);
+  if (!document) {
+    text = std::move(lent);  // still there unless the parser took it
+    return Unexpected(document.error());
+  }
+  const bool passed = check(*document);
+  text = std::move(std::get<jsonc::Tree>(document->form)).take_text();
+  return passed;
 }
 
 std::string render_document(const Document& document) {

@@ -243,12 +243,12 @@ class Run {
         if (!edited) file.fields.push_back(field);
       }
 
-    // The text goes into the check's parse and comes back out of it unchanged, so a
-    // large file is not copied for each step.
-    auto reparsed = parse_owned_document(plan.format, render_document(std::move(*document)));
-    if (!reparsed) return Unexpected(to_file_error(reparsed.error(), plan.path));
-    if (!edits_took(*reparsed, plan.edits)) return Unexpected(FileError::io(path_text(plan.path)));
-    std::string text = render_document(std::move(*reparsed));
+    // The text is taken from the document and lent to the check's parse: a large file is
+    // not copied for either.
+    std::string text = render_document(std::move(*document));
+    auto took = check_parsed(plan.format, text, [&](const Document& reparsed) { return edits_took(reparsed, plan.edits); });
+    if (!took) return Unexpected(to_file_error(took.error(), plan.path));
+    if (!*took) return Unexpected(FileError::io(path_text(plan.path)));
 
     if (old_file) {
       file.existed = old_file->existed;

@@ -302,12 +302,20 @@ namespace {
 
 // A lone CR ends a line comment and starts a line for the editor, but it is no line
 // end of either kind. When a removal would bring one right before an LF, the two would
-// read as one CR LF: the LF goes with the removed text. It ends an empty line or the
-// line the removal takes, so nothing but a line break is lost.
+// read as one CR LF, a line end of another kind. Taking the LF is not enough where blank
+// lines follow (the next LF would join the CR), so the lone CRs in front go with the
+// removed text instead: they are whitespace to JSON. A removed line's own LF then stays
+// to end the line (and any line comment) they ended, so the blank lines below remain.
 void keep_lone_cr_apart(std::string_view text, Change& c) {
   if (c.with.starts_with('\n') && c.a > 0 && text[c.a - 1] == '\r') c.with.erase(0, 1);
+  if (c.b >= text.size() || text[c.b] != '\n') return;
   const bool cr_before = c.with.empty() ? c.a > 0 && text[c.a - 1] == '\r' : c.with.back() == '\r';
-  if (cr_before && c.b < text.size() && text[c.b] == '\n') ++c.b;
+  if (!cr_before) return;
+  while (!c.with.empty() && c.with.back() == '\r') c.with.pop_back();
+  if (c.with.empty()) {
+    while (c.a > 0 && text[c.a - 1] == '\r') --c.a;
+  }
+  if (c.b - c.a >= 2 && text[c.b - 1] == '\n' && text[c.b - 2] != '\r') --c.b;
 }
 
 // Removes one member. It takes its comma and what follows it on its line; when it

@@ -85,20 +85,23 @@ TEST(MixedLineEnds, FirstMemberAfterAComment) {
 
 // A lone CR is no line break of its own kind, but it ends a line comment and starts a
 // line for the editor. A removal never brings it together with an LF, which would read
-// as one CR LF: a line end of the kind few or none of the file's lines have.
+// as one CR LF: a line end of the kind few or none of the file's lines have. The lone
+// CRs in front of a removed line go with it; the empty lines after it stay.
 TEST(MixedLineEnds, ARemovalKeepsALoneCrApartFromAnLf) {
   run_edit_cases(ConfigFormat::json, {
       {"a member's line after a lone CR, an empty line after it", "{\"x\": 1, // c\r\t\"a\": 2, // d\n\n\"b\": 3\n}\n",
-       {"a"}, std::nullopt, "{\"x\": 1, // c\r\"b\": 3\n}\n"},
+       {"a"}, std::nullopt, "{\"x\": 1, // c\n\n\"b\": 3\n}\n"},
+      {"two lone CRs, two empty lines after the line", "{\"x\": 1, // c\r\r\"a\": 2,\n\n\n\"b\": 3\n}\n", {"a"},
+       std::nullopt, "{\"x\": 1, // c\n\n\n\"b\": 3\n}\n"},
       {"the last member's line after a lone CR, an empty line after it", "{\"x\": 1,\r\"a\": 2\n\n}\n", {"a"},
-       std::nullopt, "{\"x\": 1\r}\n"},
+       std::nullopt, "{\"x\": 1\n\n}\n"},
       {"a lone CR before the comma of the member before", "{\"x\": 1\r,\n\"a\": 2\n}\n", {"a"}, std::nullopt,
        "{\"x\": 1\r}\n"},
       {"nothing to keep apart", "{\"x\": 1, // c\r\t\"a\": 2,\n\"b\": 3\n}\n", {"a"}, std::nullopt,
        "{\"x\": 1, // c\r\"b\": 3\n}\n"},
   });
   // As fuzzing found it: lone CRs end the comment on the first line; "a" stands on a
-  // line of its own after them, with an empty line below.
+  // line of its own after them, with an empty line below, which stays.
   const std::string found = test::read_file(std::filesystem::path(VC_SOURCE_DIR) / "fuzz/seeds/document/json_removal_after_lone_cr.bin");
   const std::size_t line = found.find("\t\"a\": false");
   const std::size_t empty_line = found.find("\n\n", line);
@@ -106,7 +109,8 @@ TEST(MixedLineEnds, ARemovalKeepsALoneCrApartFromAnLf) {
   ASSERT_NE(empty_line, std::string::npos);
   ASSERT_EQ(found[line - 1], '\r');
   run_edit_cases(ConfigFormat::json, {{"the finding", found, {"a"}, std::nullopt,
-                                       found.substr(0, line) + found.substr(empty_line + 2)}});
+                                       found.substr(0, found.find_last_not_of('\r', line - 1) + 1) +
+                                           found.substr(empty_line)}});
 }
 
 TEST(MixedLineEnds, TomlEdits) {

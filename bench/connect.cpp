@@ -161,6 +161,8 @@ void summary() {
       [&] { home.reset(original); });
   std::printf("\nmedians of 41 pairs, ms: connect %.2f wall, %.2f processor; bare writes %.2f wall, %.2f processor\n",
               pairs.median_ours(), pairs.median_ours(true), pairs.median_reference(), pairs.median_reference(true));
+  std::printf("page faults per run (median): connect %.0f, bare writes %.0f\n", pairs.median_faults_ours(),
+              pairs.median_faults_reference());
   std::printf("ratio over pairs: wall %.2fx, processor %.2fx (the RATIO line takes the larger)\n", pairs.ratio(),
               pairs.ratio(true));
   vc::bench::RatioLines lines;

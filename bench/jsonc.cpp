@@ -1,6 +1,6 @@
 // The JSON-with-comments editor on generated settings files of 10 KB, 100 KB, 1 MB and
 // 5 MB (nested objects, line and block comments, trailing commas): parse, one deep set,
-// render. Compared in the same run with jsonc-parser under node (bench/peers/jsonc),
+// render, as the application makes a change. Compared in the same run with jsonc-parser under node (bench/peers/jsonc),
 // which reads the very files written here.
 //
 //   bench_jsonc                       Google Benchmark runs, then the summary
@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "helpers/ratio.hpp"
+#include "core/doc/document.hpp"
+#include "core/doc/document_paths.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 // Heap accounting: every operator new and delete of the process passes here, so the peak
@@ -148,14 +150,12 @@ void make_cases(const std::filesystem::path& dir) {
   std::ofstream(dir / "cases.json") << listing.dump(2) << "\n";
 }
 
-// Parse, one deep set, render: the work of a configuration change.
+// Parse, one deep set, render: the work of a configuration change, through the calls the
+// application makes (the document's parse, set by key path, and render).
 std::size_t parse_set_render(const Case& c) {
-  auto tree = vc::jsonc::parse(std::string(c.text));
-  if (!tree) std::abort();
-  Id at = tree->root();
-  for (std::size_t i = 0; i + 1 < c.path.size(); ++i) at = tree->find_member(at, c.path[i]);
-  if (at == vc::jsonc::no_node || !vc::jsonc::set_member(*tree, at, c.path.back(), new_value)) std::abort();
-  const std::string out = tree->text();
+  auto document = vc::parse_document(vc::ConfigFormat::json, c.text);
+  if (!document || !vc::set_at_path(*document, c.path, vc::Json(new_value))) std::abort();
+  const std::string out = vc::render_document(std::move(*document));
   benchmark::DoNotOptimize(out.data());
   return out.size();
 }

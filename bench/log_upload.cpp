@@ -91,7 +91,7 @@ class LogFolder {
 std::size_t build_body(const fs::path& folder) {
   auto bytes = vc::read_log_tails(folder);
   if (!bytes) std::abort();
-  const std::string body = vc::upload_body(vc::Uuid{}, vc::upload_log_text(std::move(*bytes))).dump();
+  const std::string body = vc::upload_body(vc::Uuid{}, vc::upload_log_text(std::move(*bytes)));
   benchmark::DoNotOptimize(body.data());
   return body.size();
 }
@@ -122,6 +122,8 @@ void summary() {
       vc::bench::alternate(31, [&] { build_body(huge.path()); }, [&] { build_body(small.path()); });
   std::printf("\nmedians of 31 pairs: body from 1 GiB files %.2f ms, from 2 MiB files %.2f ms; ratio %.2fx\n",
               pairs.median_ours(), pairs.median_reference(), pairs.ratio());
+  std::printf("processor time %.2f ms and %.2f ms; page faults %.0f and %.0f\n", pairs.median_ours(true),
+              pairs.median_reference(true), pairs.median_faults_ours(), pairs.median_faults_reference());
   vc::bench::RatioLines lines;
   lines.add("upload_1gib_vs_2mib", pairs.ratio(), 1.2);
   lines.print();

@@ -8,6 +8,7 @@
 // archive never counts towards this process's memory.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "helpers/ratio.hpp"
@@ -137,18 +139,31 @@ struct Download {
   bool ok = false;
   double seconds = 0;
   double peak_ratio = 0;  // the resident peak above the baseline, over the archive's size
+  double cpu_ms = 0;      // processor time (user and system): ours, or the peers' processes
+  double page_faults = 0;
 };
+
+// Processor time in ms and page faults so far, of this process or of its waited-for children.
+std::pair<double, double> usage(int who) {
+  rusage u{};
+  ::getrusage(who, &u);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return {ms(u.ru_utime) + ms(u.ru_stime), static_cast<double>(u.ru_minflt + u.ru_majflt)};
+}
 
 Download updater_download(const Updater& updater) {
   const Update update{"1.2.0", world->url, world->signature, std::nullopt, std::nullopt};
   reset_peak();
   const std::uint64_t baseline = status_kib("VmRSS:");
+  const auto [cpu0, faults0] = usage(RUSAGE_SELF);
   const auto start = std::chrono::steady_clock::now();
   auto archive = updater.download(update, [](std::size_t, std::optional<std::uint64_t>) {});
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto [cpu1, faults1] = usage(RUSAGE_SELF);
   const std::uint64_t peak = status_kib("VmHWM:");
   const bool ok = archive && archive->size() == world->archive_size;
-  return {ok, took, static_cast<double>(peak - baseline) * 1024.0 / static_cast<double>(world->archive_size)};
+  return {ok, took, static_cast<double>(peak - baseline) * 1024.0 / static_cast<double>(world->archive_size),
+          cpu1 - cpu0, faults1 - faults0};
 }
 
 Download curl_then_minisign() {
@@ -156,12 +171,14 @@ Download curl_then_minisign() {
   const fs::path sig = world->dir / "downloaded.tar.gz.minisig";
   test::write_file(sig, *base64_decode(world->signature));
   fs::remove(file);
+  const auto [cpu0, faults0] = usage(RUSAGE_CHILDREN);
   const auto start = std::chrono::steady_clock::now();
   const int got = test::run_tool({"curl", "-sS", "--fail", "--noproxy", "*", "--cacert", world->authority.ca_cert,
                                   "-o", file, world->url});
   const int verified = test::run_tool({"minisign", "-V", "-q", "-p", world->keys.public_file, "-m", file, "-x", sig});
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {got == 0 && verified == 0, took, 0};
+  const auto [cpu1, faults1] = usage(RUSAGE_CHILDREN);
+  return {got == 0 && verified == 0, took, 0, cpu1 - cpu0, faults1 - faults0};
 }
 
 void BM_UpdaterDownloadAndVerify(benchmark::State& state) {
@@ -198,7 +215,7 @@ void BM_CurlThenMinisignVerify(benchmark::State& state) {
 // Ten turns of one download each side, the side that goes first changing every turn.
 void paired_summary() {
   const Updater updater = make_updater();
-  std::vector<double> ratios, peaks, ours, theirs;
+  std::vector<double> ratios, peaks, ours, theirs, cpu_ours, cpu_theirs, faults_ours, faults_theirs;
   for (int i = 0; i < 10; ++i) {
     Download mine, peer;
     if (i % 2 == 0) {
@@ -213,9 +230,16 @@ void paired_summary() {
     peaks.push_back(mine.peak_ratio);
     ours.push_back(mine.seconds);
     theirs.push_back(peer.seconds);
+    cpu_ours.push_back(mine.cpu_ms);
+    cpu_theirs.push_back(peer.cpu_ms);
+    faults_ours.push_back(mine.page_faults);
+    faults_theirs.push_back(peer.page_faults);
   }
   std::printf("medians of 10 pairs: updater %.0f ms, curl + minisign -V %.0f ms, ratio %.2f; peak %.2f x the archive\n",
               1e3 * bench::median(ours), 1e3 * bench::median(theirs), bench::median(ratios), bench::median(peaks));
+  std::printf("processor time: updater %.0f ms, curl + minisign -V %.0f ms; page faults: updater %.0f, peers %.0f\n",
+              bench::median(cpu_ours), bench::median(cpu_theirs), bench::median(faults_ours),
+              bench::median(faults_theirs));
   bench::RatioLines lines;
   lines.add("update_vs_curl_minisign", bench::median(ratios), 1.3);
   lines.add("update_peak_vs_archive", bench::median(peaks), 1.2);

@@ -238,12 +238,16 @@ void edit_and_check(ConfigFormat format, std::string_view bytes, Rng& rng) {
     check(got && vc::json_equal(*got, want), "set does not read back");
     auto again = vc::parse_document(format, after);
     check(bool(again), "the rendered text does not parse");
+    const std::string again_text = vc::render_document(*again);
     check(again->bom == doc.bom, "the mark changed");
     check_line_ends(before, after, doc.newline);
     const auto reread = vc::get_at_path(*again, path);
     check(reread && vc::json_equal(*reread, want), "set does not read back from the text");
     check(vc::json_equal(whole(*again), whole(doc)), "the text after a set reads back as another document");
-    const std::string again_text = vc::render_document(*again);
+    // What a change does before it writes: the text lent to a parse and given back.
+    std::string lent = after;
+    const auto checked = vc::check_parsed(format, lent, [&](const Document& d) { return vc::render_document(d) == again_text; });
+    check(checked && *checked && lent == after, "the text did not come back from its check");
     check(bool(vc::set_at_path(*again, path, value)) && vc::render_document(*again) == again_text,
           "setting the value again changed the text");
   }
@@ -257,6 +261,8 @@ void edit_and_check(ConfigFormat format, std::string_view bytes, Rng& rng) {
   check_line_ends(after, removed, doc.newline);
   check(!vc::get_at_path(*again, path), "a removed value reads back from the text");
   check(vc::json_equal(whole(*again), whole(doc)), "the text after a removal reads back as another document");
+  const std::string removed_again = vc::render_document(*again);
+  check(vc::render_document(std::move(*again)) == removed_again, "the text taken from the document changed");
 }
 
 }  // namespace
@@ -267,11 +273,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (unsigned char c : bytes) seed = (seed ^ c) * 1099511628211ull;
   for (const ConfigFormat format : {ConfigFormat::json, ConfigFormat::toml, ConfigFormat::env}) {
     auto doc = vc::parse_document(format, bytes);
+    std::string lent(bytes);
+    const auto checked = vc::check_parsed(format, lent, [&](const Document& d) {
+      return doc && vc::render_document(d) == vc::render_document(*doc);
+    });
+    check(bool(checked) == bool(doc) && (doc ? *checked && lent == bytes : checked.error() == doc.error()),
+          "the check's parse differs");
     if (!doc) {
       check(doc.error().kind == vc::DocError::Kind::text || doc.error().line >= 1, "a syntax error on line 0");
       continue;
     }
     check(vc::render_document(*doc) == expected_render(format, bytes, *doc), "unedited text changed");
+
     Rng rng{seed ^ static_cast<std::uint64_t>(format)};
     for (int round = 0; round < 4; ++round) edit_and_check(format, bytes, rng);
   }

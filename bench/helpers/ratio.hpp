@@ -6,6 +6,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -24,11 +25,19 @@ inline double median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// One run's wall time and the process's processor time (user and system), in ms.
+// One run's wall time and the process's processor time (user and system), in ms, and
+// the page faults it took (touching fresh memory is dear on a loaded machine).
 struct RunTime {
   double wall_ms = 0;
   double cpu_ms = 0;
+  double page_faults = 0;
 };
+
+inline double process_page_faults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt + u.ru_majflt);
+}
 
 inline double process_cpu_ms() {
   timespec t{};
@@ -37,11 +46,12 @@ inline double process_cpu_ms() {
 }
 
 inline RunTime time_run(const std::function<void()>& run) {
+  const double faults0 = process_page_faults();
   const double cpu0 = process_cpu_ms();
   const auto t0 = std::chrono::steady_clock::now();
   run();
   const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return {wall, process_cpu_ms() - cpu0};
+  return {wall, process_cpu_ms() - cpu0, process_page_faults() - faults0};
 }
 
 // The runs of both sides, pair by pair.
@@ -61,8 +71,15 @@ struct Pairs {
   }
   double median_ours(bool cpu = false) const { return median_of(ours, cpu); }
   double median_reference(bool cpu = false) const { return median_of(reference, cpu); }
+  double median_faults_ours() const { return median_faults(ours); }
+  double median_faults_reference() const { return median_faults(reference); }
 
  private:
+  static double median_faults(const std::vector<RunTime>& runs) {
+    std::vector<double> v;
+    for (const auto& r : runs) v.push_back(r.page_faults);
+    return median(std::move(v));
+  }
   static double median_of(const std::vector<RunTime>& runs, bool cpu) {
     std::vector<double> v;
     for (const auto& r : runs) v.push_back(cpu ? r.cpu_ms : r.wall_ms);

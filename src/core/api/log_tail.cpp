@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "platform/base/utf8.hpp"
 #include "platform/fs/link_check.hpp"
@@ -20,46 +24,58 @@ class Fd {
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&&) = delete;
   int get() const { return fd_; }
 
  private:
   int fd_;
 };
 
-// Appends the file's last UPLOAD_TAIL_BYTES to `out`. False with `ec` unset: no file of
-// the log's own there (none at all, a link, or a file of another user), which is passed
-// over so that nothing but the log is ever sent.
-bool append_tail(const std::filesystem::path& path, std::string& out, std::error_code& ec) {
+// A log file open for reading, with its size.
+struct LogFile {
+  std::optional<Fd> fd;  // none: no file of the log's own there
+  std::uint64_t size = 0;
+};
+
+// Opens the file and checks it is the log's own. No file with `ec` unset: none at all, a
+// link, or a file of another user, which is passed over so that nothing but the log is
+// ever sent.
+LogFile open_log(const std::filesystem::path& path, std::error_code& ec) {
   // Non-blocking, so a FIFO in the file's place cannot hold the logger's lock forever.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
-  if (fd.get() < 0) {
+  const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (raw < 0) {
     if (errno != ENOENT && errno != ELOOP) ec = last_error();
-    return false;
+    return {};
   }
+  LogFile file{std::optional<Fd>(std::in_place, raw), 0};
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
+  if (::fstat(raw, &st) != 0) {
     ec = last_error();
-    return false;
+    return {};
   }
   if (S_ISDIR(st.st_mode)) {
     ec = std::make_error_code(std::errc::is_a_directory);
-    return false;
+    return {};
   }
   if (!S_ISREG(st.st_mode)) {
     ec = std::make_error_code(std::errc::invalid_argument);
-    return false;
+    return {};
   }
-  if (is_link(st) || st.st_uid != ::geteuid()) return false;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  off_t at = size > UPLOAD_TAIL_BYTES ? static_cast<off_t>(size - UPLOAD_TAIL_BYTES) : 0;
+  if (is_link(st) || st.st_uid != ::geteuid()) return {};
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  return file;
+}
 
+// Appends the file's last `count` bytes (fewer when it has shrunk meanwhile).
+bool append_last(const LogFile& file, std::uint64_t count, std::string& out, std::error_code& ec) {
+  if (!file.fd || count == 0) return true;
+  off_t at = static_cast<off_t>(file.size - count);
   const std::size_t start = out.size();
-  out.resize(start + UPLOAD_TAIL_BYTES);
+  out.resize(start + count);
   std::size_t got = 0;
-  while (got < UPLOAD_TAIL_BYTES) {
-    const ssize_t n = ::pread(fd.get(), out.data() + start + got, UPLOAD_TAIL_BYTES - got, at);
+  while (got < count) {
+    const ssize_t n = ::pread(file.fd->get(), out.data() + start + got, count - got, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ec = last_error();
@@ -77,13 +93,21 @@ bool append_tail(const std::filesystem::path& path, std::string& out, std::error
 }  // namespace
 
 Expected<std::string, std::error_code> read_log_tails(const std::filesystem::path& log_dir) {
+  // Both files are opened and checked first, so a file in the wrong state fails the read
+  // even when none of its bytes would be sent.
+  std::error_code ec;
+  const LogFile previous = open_log(log_dir / "desktop.log.1", ec);
+  if (ec) return Unexpected(ec);
+  const LogFile current = open_log(log_dir / "desktop.log", ec);
+  if (ec) return Unexpected(ec);
+  // Only what is sent: the current file's end, and before it as much of the previous
+  // file's end as the rest of the limit takes.
+  const std::uint64_t from_current = std::min<std::uint64_t>(current.size, UPLOAD_TAIL_BYTES);
+  const std::uint64_t from_previous = std::min<std::uint64_t>(previous.size, UPLOAD_TAIL_BYTES - from_current);
   std::string bytes;
-  bytes.reserve(2 * UPLOAD_TAIL_BYTES);
-  for (const char* name : {"desktop.log.1", "desktop.log"}) {
-    std::error_code ec;
-    append_tail(log_dir / name, bytes, ec);
-    if (ec) return Unexpected(ec);
-  }
+  bytes.reserve(from_previous + from_current);
+  if (!append_last(previous, from_previous, bytes, ec) || !append_last(current, from_current, bytes, ec))
+    return Unexpected(ec);
   return bytes;
 }
 

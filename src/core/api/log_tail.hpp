@@ -1,5 +1,5 @@
 // The end of the diagnostic log as the upload sends it: the tails of desktop.log.1 and
-// desktop.log, read from their last mebibyte (never from the start), repaired as UTF-8.
+// desktop.log, only the last mebibyte of the two (never from the start), repaired as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +13,14 @@ namespace vc {
 
 inline constexpr std::size_t UPLOAD_TAIL_BYTES = 1048576;
 
-// desktop.log.1 then desktop.log, each from size - 1 MiB (or its start) to its end, one
-// after the other. Only regular files of this user, reached by their own name, are read:
-// a missing file, a link in its place (symbolic, or a second name of another file) and a
-// file of another user are passed over; any other failure to open, size, position or
-// read one (a folder or a FIFO in its place included) is returned. The caller holds the
-// logger's lock, so no line is written or rotated in between.
+// The last 1 MiB of desktop.log.1 and desktop.log one after the other: desktop.log's
+// last 1 MiB (or all of it), after as much of desktop.log.1's end as the rest of the
+// mebibyte takes; nothing else is read. Only regular files of this user, reached by their
+// own name, are read: a missing file, a link in its place (symbolic, or a second name of
+// another file) and a file of another user are passed over; any other failure to open,
+// size or read one (a folder or a FIFO in its place included) is returned, whether or
+// not its bytes would be sent. The caller holds the logger's lock, so no line is written
+// or rotated in between.
 Expected<std::string, std::error_code> read_log_tails(const std::filesystem::path& log_dir);
 
 // The last 1 MiB of the bytes, each ill-formed sequence as U+FFFD, then cut at the front

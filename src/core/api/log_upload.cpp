@@ -3,6 +3,7 @@
 #include "core/api/api_get.hpp"
 #include "core/api/client_metadata.hpp"
 #include "core/api/reply_json.hpp"
+#include "platform/base/json_string.hpp"
 #include "platform/unicode/white_space.hpp"
 
 namespace vc {
@@ -24,9 +25,17 @@ bool upload_gate_open(const std::optional<MonotonicTime>& last, MonotonicTime no
   return std::chrono::floor<std::chrono::seconds>(now - *last).count() >= UPLOAD_MIN_INTERVAL_SECS;
 }
 
-Json upload_body(const Uuid& install_id, std::string log_text) {
-  Json body = client_metadata_json(install_id);
-  body["log"] = std::move(log_text);
+std::string upload_body(const Uuid& install_id, std::string_view log_text) {
+  // The log, up to a mebibyte, is escaped straight into the body, sized once: no JSON
+  // value holds a copy of it first.
+  const std::string client = client_metadata_json(install_id).dump();
+  constexpr std::string_view kLog = ",\"log\":";
+  std::string body;
+  body.reserve(client.size() + kLog.size() + json_string_size(log_text));
+  body.append(client, 0, client.size() - 1);  // without its closing brace
+  body += kLog;
+  append_json_string(body, log_text);
+  body += '}';
   return body;
 }
 

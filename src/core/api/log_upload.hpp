@@ -29,8 +29,9 @@ const char* upload_failure_text(UploadFailure failure);
 // least 120 whole seconds lie between them.
 bool upload_gate_open(const std::optional<MonotonicTime>& last, MonotonicTime now);
 
-// The client description {installId, appVersion, os, arch, brand} followed by `log`.
-Json upload_body(const Uuid& install_id, std::string log_text);
+// The body's JSON text: the client description {installId, appVersion, os, arch, brand}
+// followed by `log`, compact, as nlohmann's dump writes it.
+std::string upload_body(const Uuid& install_id, std::string_view log_text);
 
 // POST origin + "/api/desktop/logs" with the body as JSON, authorised with the key when
 // one is given. The service's code exactly as received, or the failure.

@@ -24,18 +24,33 @@ std::string_view final_line_break(std::string_view text, std::string_view newlin
   return !text.empty() && text.back() == '\r' ? "\n" : newline;
 }
 
-Expected<Document, DocError> parse_json(std::string_view source, bool blank, std::string_view newline) {
-  // The tree keeps the one copy of the text; an error's line is counted in the source,
-  // which holds the same bytes (a blank text parses as an empty object and never fails).
-  std::string text = blank ? "{}" + std::string(newline) : std::string(source);
+// Room for the edits of one operation: they then move the bytes after them in place
+// instead of copying the whole text into a buffer twice its size.
+std::size_t edit_headroom(std::size_t size) { return size / 16 + 1024; }
+
+// `owned`, when given, holds the same bytes as `source` (the mark already taken off),
+// and the tree takes it instead of a copy.
+Expected<Document, DocError> parse_json(std::string_view source, bool blank, std::string_view newline,
+                                        std::string* owned) {
+  std::string text;
+  if (blank) {
+    text = "{}" + std::string(newline);
+  } else if (owned) {
+    text = std::move(*owned);
+  } else {
+    text.reserve(source.size() + edit_headroom(source.size()));
+    text.assign(source);
+  }
   jsonc::ParseOptions options;
   options.allow_comments = true;
   options.allow_trailing_commas = true;
   options.max_depth = 512;
+  // The line of an error is the parser's: it counts in the text it was given, which
+  // holds the source's bytes.
   auto tree = jsonc::parse(std::move(text), options);
   if (!tree) {
     if (tree.error().kind == jsonc::Error::Kind::no_value) return Unexpected(DocError::root());
-    return Unexpected(DocError::syntax(line_at(source, tree.error().offset)));
+    return Unexpected(DocError::syntax(tree.error().line));
   }
   if (tree->kind(tree->root()) != jsonc::Kind::object) return Unexpected(DocError::root());
   return Document{std::move(*tree)};
@@ -83,8 +98,10 @@ std::string render_env(const EnvLines& env) {
 
 }  // namespace
 
-Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<std::string_view> content) {
-  std::string_view bytes = content.value_or(std::string_view());
+namespace {
+
+// `owned`, when given, holds `content`'s bytes, and a JSON tree may take it.
+Expected<Document, DocError> parse_bytes(ConfigFormat format, std::string_view bytes, std::string* owned) {
   std::size_t bad = 0;
   if (!valid_utf8(bytes, &bad)) return Unexpected(DocError::syntax(line_at(bytes, bad)));
   bool bom = false;
@@ -97,10 +114,12 @@ Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<s
   const bool crlf = bytes.find("\r\n") != std::string_view::npos;
   const std::string_view newline = majority_newline(bytes);
   const bool blank = is_white_space_only(bytes);
+  // A text with the mark is copied without it (rare; the mark is put back on rendering).
+  if (bom) owned = nullptr;
 
   Expected<Document, DocError> doc = [&]() -> Expected<Document, DocError> {
     switch (format) {
-      case ConfigFormat::json: return parse_json(bytes, blank, newline);
+      case ConfigFormat::json: return parse_json(bytes, blank, newline, owned);
       case ConfigFormat::toml: return parse_toml(bytes);
       case ConfigFormat::env: return parse_env(bytes, newline);
     }
@@ -114,6 +133,40 @@ Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<s
   return doc;
 }
 
+// The blank text's line break and the mark, around the form's text.
+std::string finish_text(std::string text, const Document& document) {
+  if (document.blank && (text.empty() || text.back() != '\n')) text += final_line_break(text, document.newline);
+  if (document.bom) text.insert(0, kBom);
+  return text;
+}
+
+}  // namespace
+
+Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<std::string_view> content) {
+  return parse_bytes(format, content.value_or(std::string_view()), nullptr);
+}
+
+Expected<bool, DocError> check_parsed(ConfigFormat format, std::string& text,
+                                      const std::function<bool(const Document&)>& check) {
+  // Only where the tree holds the text itself, byte for byte: JSON that is neither
+  // blank nor marked.
+  const bool lend = format == ConfigFormat::json && !text.starts_with(kBom) && !is_white_space_only(text);
+  if (!lend) {
+    auto document = parse_document(format, text);
+    if (!document) return Unexpected(document.error());
+    return check(*document);
+  }
+  std::string lent = std::move(text);
+  auto document = parse_bytes(format, lent, &lent);
+  if (!document) {
+    text = std::move(lent);  // still there unless the parser took it
+    return Unexpected(document.error());
+  }
+  const bool passed = check(*document);
+  text = std::move(std::get<jsonc::Tree>(document->form)).take_text();
+  return passed;
+}
+
 std::string render_document(const Document& document) {
   std::string text;
   switch (document.format()) {
@@ -121,9 +174,14 @@ std::string render_document(const Document& document) {
     case ConfigFormat::toml: text = std::get<toml::Document>(document.form).render(); break;
     case ConfigFormat::env: text = render_env(std::get<EnvLines>(document.form)); break;
   }
-  if (document.blank && (text.empty() || text.back() != '\n')) text += final_line_break(text, document.newline);
-  if (document.bom) text.insert(0, kBom);
-  return text;
+  return finish_text(std::move(text), document);
+}
+
+std::string render_document(Document&& document) {
+  // Taken over here, so the index goes before the caller's next big allocation.
+  Document taken = std::move(document);
+  if (taken.format() != ConfigFormat::json) return render_document(taken);
+  return finish_text(std::move(std::get<jsonc::Tree>(taken.form)).take_text(), taken);
 }
 
 }  // namespace vc

@@ -6,6 +6,7 @@
 // render_document. It is move-only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,17 @@ static_assert(static_cast<int>(ConfigFormat::json) == 0 && static_cast<int>(Conf
 // value at all) is the text "root".
 Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<std::string_view> content);
 
+// Parses `text` and hands the document to `check`, whose answer is returned. `text` holds
+// the same bytes afterwards: a JSON text lends its buffer to the tree meanwhile instead
+// of being copied. On a syntax error `text` may be left empty.
+Expected<bool, DocError> check_parsed(ConfigFormat format, std::string& text,
+                                      const std::function<bool(const Document&)>& check);
+
 // The text with the source's byte-order mark; untouched lines keep their line ends, new
 // ones have the majority's. A blank source's text ends with a line break.
 std::string render_document(const Document& document);
+
+// The same text, the JSON text taken from the document without a copy.
+std::string render_document(Document&& document);
 
 }  // namespace vc

@@ -67,17 +67,17 @@ Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
   if (auto r = temp->sync(); !r) return failed(file_error_from_io(path, r.error()));
   if (auto r = temp->close(); !r) return failed(file_error_from_io(path, r.error()));
 
-  auto current = read_text_file(target);
-  if (!current) return failed(current.error());
-  if (current->has_value() != expected.has_value() || (expected && **current != *expected))
-    return failed(FileError::race(path_text(path)));
+  // Both checks compare the file piece by piece: no copy of a large file is made.
+  auto unchanged = text_file_is(target, expected);
+  if (!unchanged) return failed(unchanged.error());
+  if (!*unchanged) return failed(FileError::race(path_text(path)));
 
   if (auto r = temp->rename_over(target); !r) return failed(file_error_from_io(path, r.error()));
 
   // Our bytes are in place now: a failure from here on leaves them there.
-  auto written = read_text_file(target);
+  auto written = text_file_is(target, new_bytes);
   if (!written) return failed(written.error(), true);
-  if (!written->has_value() || **written != new_bytes) return failed(FileError::race(path_text(path)), true);
+  if (!*written) return failed(FileError::race(path_text(path)), true);
   return {};
 }
 

@@ -243,10 +243,12 @@ class Run {
         if (!edited) file.fields.push_back(field);
       }
 
-    std::string text = render_document(*document);
-    auto reparsed = parse_document(plan.format, text);
-    if (!reparsed) return Unexpected(to_file_error(reparsed.error(), plan.path));
-    if (!edits_took(*reparsed, plan.edits)) return Unexpected(FileError::io(path_text(plan.path)));
+    // The text is taken from the document and lent to the check's parse: a large file is
+    // not copied for either.
+    std::string text = render_document(std::move(*document));
+    auto took = check_parsed(plan.format, text, [&](const Document& reparsed) { return edits_took(reparsed, plan.edits); });
+    if (!took) return Unexpected(to_file_error(took.error(), plan.path));
+    if (!*took) return Unexpected(FileError::io(path_text(plan.path)));
 
     if (old_file) {
       file.existed = old_file->existed;
@@ -263,7 +265,8 @@ class Run {
         file.backup = std::move(*backup);
       }
     }
-    writes.push_back(PlannedWrite{plan.path, current, std::move(text)});
+    // What was read goes with the write, to compare the file with before it is replaced.
+    writes.push_back(PlannedWrite{plan.path, std::move(*read), std::move(text)});
     return file;
   }
 

@@ -46,7 +46,7 @@ Expected<std::string, UploadFailure> upload(App& app, const UploadSettings& sett
   std::optional<std::string> key;
   if (auto stored = cached_api_key(*app.key_cache); stored && *stored) key = std::move(**stored);
 
-  std::string body = upload_body(*id, std::move(text)).dump();
+  std::string body = upload_body(*id, text);
   return post_log_upload(app.api, std::move(body), key, settings.timeout);
 }
 

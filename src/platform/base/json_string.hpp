@@ -11,4 +11,7 @@ namespace vc {
 // \u00xx (lower-case hex), every other byte unchanged.
 void append_json_string(std::string& out, std::string_view s);
 
+// The length of what append_json_string appends for `s`, quotes included.
+std::size_t json_string_size(std::string_view s);
+
 }  // namespace vc

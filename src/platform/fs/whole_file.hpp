@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/base/expected.hpp"
@@ -14,5 +15,9 @@ namespace vc {
 // reading forever. A path holding a NUL byte fails with EINVAL: the system would
 // otherwise see a shorter, different path.
 Expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
+
+// Whether the file holds exactly `bytes`: read piece by piece and compared, without a
+// copy of the file in memory. Opens and fails as read_whole_file does.
+Expected<bool, std::error_code> file_equals(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace vc

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,9 @@ struct Error {
   Kind kind = Kind::syntax;
   std::size_t offset = 0;  // byte position in the text where the fault was found
   std::string message;
+  // Of parse's errors: the line of `offset`, 1 plus the LF bytes before it, so a caller
+  // that handed over its text can still name the line.
+  std::uint64_t line = 0;
 };
 
 enum class Kind : std::uint8_t { null, boolean, number, string, object, array };
@@ -78,6 +82,8 @@ class Tree {
  public:
   // The rendered text: the input as given, with the edits made since.
   const std::string& text() const { return text_; }
+  // The same text, taken without a copy; the tree is left without one.
+  std::string take_text() && { return std::move(text_); }
 
   // The root value; parse refuses a text without one.
   Id root() const { return 0; }
@@ -113,7 +119,8 @@ class Tree {
   ParseOptions options_;
 };
 
-// Parses the text. Refuses texts of 4 GiB or more.
+// Parses the text, which the tree keeps (its spare capacity included, so edits that
+// fit in it move bytes without a new buffer). Refuses texts of 4 GiB or more.
 Expected<Tree, Error> parse(std::string text, const ParseOptions& options = {});
 
 // The value at `id` in the JSON value model. Never fails on a parsed tree.

@@ -1,5 +1,6 @@
 // The reader: one pass over the text with an explicit stack of open containers, so a
 // deeply nested text is an error and never a stack overflow.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -198,7 +199,13 @@ Expected<Tree, Error> parse(std::string text, const ParseOptions& options) {
   TreeAccess::options(tree) = options;
   auto indexed = detail::parse_into(TreeAccess::text(tree), options, options.max_depth,
                                     TreeAccess::nodes(tree));
-  if (!indexed) return Unexpected(std::move(indexed).error());
+  if (!indexed) {
+    Error error = std::move(indexed).error();
+    const std::string& t = TreeAccess::text(tree);
+    error.line = 1 + static_cast<std::uint64_t>(
+                         std::count(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(std::min(error.offset, t.size())), '\n'));
+    return Unexpected(std::move(error));
+  }
   return tree;
 }
 

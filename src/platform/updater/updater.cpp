@@ -1,5 +1,6 @@
 #include "platform/updater/updater.hpp"
 
+#include "platform/base/huge_pages.hpp"
 #include "platform/minisign/minisign.hpp"
 #include "platform/semver/semver.hpp"
 #include "platform/updater/feed.hpp"
@@ -99,8 +100,12 @@ Expected<std::string, UpdaterError> Updater::download(const Update& update, cons
     }
     if (first) {
       first = false;
-      // One buffer of the announced size: no copy while it fills.
-      if (total) archive.reserve(static_cast<std::size_t>(*total));
+      // One buffer of the announced size: no copy while it fills, and few page faults
+      // (touching tens of MB of fresh memory a page at a time cost more than the transfer).
+      if (total) {
+        archive.reserve(static_cast<std::size_t>(*total));
+        advise_huge_pages(archive.data(), archive.capacity());
+      }
     }
     archive.append(chunk);
     verifier.update(chunk);

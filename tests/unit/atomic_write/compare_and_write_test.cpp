@@ -67,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"MissingButExpectedContent", std::nullopt, "old", false},
         ContentCase{"MissingButExpectedEmpty", std::nullopt, "", false},
         ContentCase{"ChangedSinceRead", "theirs", "old", false},
-        ContentCase{"OneByteLonger", "old\n", "old", false}),
+        ContentCase{"OneByteLonger", "old\n", "old", false},
+        // Files longer than one piece of the comparison.
+        ContentCase{"LargeSameAsRead", std::string(70000, 'a'), std::string(70000, 'a'), true},
+        ContentCase{"LargeChangedInTheLastByte", std::string(70000, 'a') + "b", std::string(70000, 'a') + "c", false},
+        ContentCase{"LargeChangedInTheFirstPiece", "b" + std::string(70000, 'a'), "c" + std::string(70000, 'a'), false},
+        ContentCase{"LargeOneByteShorter", std::string(69999, 'a'), std::string(70000, 'a'), false},
+        ContentCase{"LargeOneByteLonger", std::string(70001, 'a'), std::string(70000, 'a'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CompareAndWrite, CreatesMissingFileAndParentsWithMode0600) {

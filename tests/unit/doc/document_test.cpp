@@ -67,6 +67,20 @@ TEST(ParseDocument, FlagsAndUneditedRendering) {
     EXPECT_EQ(doc->crlf, c.crlf) << shown;
     EXPECT_EQ(doc->blank, c.blank) << shown;
     EXPECT_EQ(render_document(*doc), c.rendered) << shown;
+
+    // Taking the text instead of copying it changes nothing.
+    auto taken = c.input ? parse_document(c.format, *c.input) : parse_document(c.format, std::nullopt);
+    ASSERT_TRUE(taken) << shown;
+    EXPECT_EQ(render_document(std::move(*taken)), c.rendered) << shown;
+    // A text lent to the check's parse comes back byte for byte, and the check sees the
+    // document of that text.
+    std::string text = c.rendered;
+    const auto checked = check_parsed(c.format, text, [&](const Document& d) {
+      return d.bom == c.bom && render_document(d) == c.rendered;
+    });
+    ASSERT_TRUE(checked) << shown;
+    EXPECT_TRUE(*checked) << shown;
+    EXPECT_EQ(text, c.rendered) << shown;
   }
 }
 
@@ -123,6 +137,11 @@ TEST(ParseDocument, ErrorsCarryTheLineTheUserSees) {
     ASSERT_FALSE(doc) << format_name(c.format) << " " << c.input;
     EXPECT_EQ(doc.error(), c.error) << format_name(c.format) << " " << c.input << " gave line "
                                     << doc.error().line << " text " << doc.error().text;
+    std::string lent = c.input;
+    const auto checked = check_parsed(c.format, lent, [](const Document&) { return true; });
+    ASSERT_FALSE(checked) << format_name(c.format) << " " << c.input;
+    EXPECT_EQ(checked.error(), c.error) << "lent: " << format_name(c.format) << " " << c.input << " gave line "
+                                        << checked.error().line;
   }
 }
 

@@ -104,11 +104,15 @@ TEST(JsonStringText, EscapesOnlyWhatJsonRequires) {
       {"\x7f", "\"\x7f\""},
       {"\xc3\xa9\xe2\x86\x92\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x86\x92\xf0\x9f\x98\x80\""},
       {"", R"("")"},
+      // Escapes at both ends and between runs of plain bytes.
+      {"\nab\"cd\x01", R"("\nab\"cd\u0001")"},
+      {"ab\ncd", R"("ab\ncd")"},
   };
   for (const auto& c : cases) {
-    std::string out;
+    std::string out = "x";
     append_json_string(out, c.in);
-    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(out, "x" + c.out);
+    EXPECT_EQ(json_string_size(c.in), c.out.size()) << c.out;
   }
 }
 

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/api/client_metadata.hpp"
+#include "core/api/log_upload.hpp"
+#include "core/api/log_tail.hpp"
 #include "core/api/upload_environment.hpp"
 #include "platform/base/utf8.hpp"
+#include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "upload_fixture.hpp"
 
@@ -127,6 +131,33 @@ TEST_F(UploadLogs, TailsOfBothFilesMakeExactlyOneMebibyte) {
   EXPECT_TRUE(sent.ends_with(kEnvironmentFields));
 }
 
+// Only the bytes that are sent are read: the current file's end, then what is left of
+// the mebibyte from the previous one's end.
+TEST(ReadLogTails, ReadsOnlyTheLastMebibyteOfTheTwo) {
+  const test::TempDir dir;
+  struct Case {
+    std::size_t previous, current, from_previous;
+  };
+  const Case cases[] = {
+      {1500000, 1500000, 0},
+      {1500000, 1048576, 0},
+      {1500000, 48576, 1000000},
+      {10, 20, 10},
+      {0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string previous(c.previous, 'p');
+    const std::string current(c.current, 'c');
+    write_file(dir.path() / "desktop.log.1", previous);
+    write_file(dir.path() / "desktop.log", current);
+    const auto bytes = read_log_tails(dir.path());
+    ASSERT_TRUE(bytes) << c.previous << " " << c.current;
+    const std::size_t from_current = std::min<std::size_t>(c.current, UPLOAD_TAIL_BYTES);
+    EXPECT_EQ(*bytes, std::string(c.from_previous, 'p') + std::string(from_current, 'c'))
+        << c.previous << " " << c.current << " gave " << bytes->size();
+  }
+}
+
 TEST_F(UploadLogs, WithoutThePreviousFileTheTextIsTheCurrentOneAlone) {
   write_file(log_dir() / "desktop.log", "only line\n");
   ASSERT_TRUE(upload());
@@ -178,6 +209,25 @@ TEST(UploadLogText, FrontCutRepairsAndKeepsTheLimit) {
     EXPECT_TRUE(valid_utf8(text)) << c.name;
     EXPECT_TRUE(text.starts_with(c.front)) << c.name;
     EXPECT_EQ(text.size(), c.size) << c.name;
+  }
+}
+
+// The body is written without a JSON value in between: it must be the very text that
+// value's compact dump gives.
+TEST(UploadBody, IsTheCompactJsonOfTheClientAndTheLog) {
+  const Uuid id{{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0x4d, 0xef, 0x81, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}};
+  static constexpr char kControls[] = "quote \" backslash \\ tab \t cr \r\n nul \0 bell \x07 del \x7f";
+  const std::string texts[] = {
+      "",
+      std::string(kControls, sizeof kControls - 1),
+      "2027-01-05T10:00:00.000Z INFO startup version=1.1.0\n",
+      "\u20AC \uFFFD \U0001F600 \u2028",
+      std::string(70000, 'x') + "\n" + std::string(70000, '"'),
+  };
+  for (const auto& text : texts) {
+    Json expected = client_metadata_json(id);
+    expected["log"] = text;
+    EXPECT_EQ(upload_body(id, text), expected.dump()) << text.substr(0, 60);
   }
 }
 

@@ -25,6 +25,13 @@ void add_sanitizer_options(std::map<std::string, std::string>& env) {
   env["ASAN_OPTIONS"] = "log_path=" + dir + "/asan:detect_leaks=0:verify_asan_link_order=0";
   env["UBSAN_OPTIONS"] = "log_path=" + dir + "/ubsan:print_stacktrace=1:halt_on_error=1";
   env["TSAN_OPTIONS"] = "log_path=" + dir + "/tsan:suppressions=" VC_SOURCE_DIR "/tests/tsan.supp";
+#if defined(__SANITIZE_THREAD__)
+  // JavaScriptCore's collector thread stops the main thread with a signal and waits for
+  // its handler, which ThreadSanitizer may hold back: with a large script result (a
+  // mebibyte pasted into the key field) the window's main thread then waits for the
+  // collector forever. Collecting on the thread that allocates needs no such stop.
+  env["JSC_useConcurrentGC"] = "false";
+#endif
 }
 
 }  // namespace vc::e2e

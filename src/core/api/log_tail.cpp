@@ -12,29 +12,16 @@
 
 #include "platform/base/utf8.hpp"
 #include "platform/fs/link_check.hpp"
+#include "platform/fs/unique_fd.hpp"
 
 namespace vc {
 namespace {
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // A log file open for reading, with its size.
 struct LogFile {
-  std::optional<Fd> fd;  // none: no file of the log's own there
+  std::optional<UniqueFd> fd;  // none: no file of the log's own there
   std::uint64_t size = 0;
 };
 
@@ -48,7 +35,7 @@ LogFile open_log(const std::filesystem::path& path, std::error_code& ec) {
     if (errno != ENOENT && errno != ELOOP) ec = last_error();
     return {};
   }
-  LogFile file{std::optional<Fd>(std::in_place, raw), 0};
+  LogFile file{std::optional<UniqueFd>(std::in_place, raw), 0};
   struct stat st {};
   if (::fstat(raw, &st) != 0) {
     ec = last_error();

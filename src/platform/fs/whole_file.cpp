@@ -9,28 +9,15 @@
 #include <utility>
 
 #include "platform/fs/path_check.hpp"
+#include "platform/fs/unique_fd.hpp"
 
 namespace vc {
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 struct OpenFile {
-  Fd fd;
+  UniqueFd fd;
   std::uint64_t size = 0;
 };
 
@@ -40,7 +27,7 @@ Expected<OpenFile, std::error_code> open_regular(const std::filesystem::path& pa
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Unexpected(last_error());
-  Fd file(fd);
+  UniqueFd file(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Unexpected(last_error());
   if (S_ISDIR(st.st_mode)) return Unexpected(std::make_error_code(std::errc::is_a_directory));

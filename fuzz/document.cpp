@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,13 +100,39 @@ void check_line_ends(std::string_view before, std::string_view after, std::strin
   while (tail < a.size() - head && tail < b.size() - head &&
          same(a[a.size() - 1 - tail], b[b.size() - 1 - tail], tail == 0))
     ++tail;
+  // The lines where the changed bytes begin and end, on each side. Where such a line reads
+  // differently after the edit, part of it was rewritten: it is no line that is still
+  // there, and a new line may happen to read like the old one (a closing brace written
+  // deeper than the one it replaced).
+  std::size_t prefix = 0;
+  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    ++suffix;
+  const auto line_at = [](const std::vector<Line>& lines, std::string_view text, std::size_t offset) {
+    std::size_t i = 0;
+    while (i + 1 < lines.size() && static_cast<std::size_t>(lines[i + 1].content.data() - text.data()) <= offset) ++i;
+    return i;
+  };
+  std::set<std::size_t> rewritten[2];
+  if (!a.empty() && !b.empty()) {
+    for (const auto& [at_a, at_b] : {std::pair{prefix, prefix}, std::pair{before.size() - suffix, after.size() - suffix}}) {
+      const std::size_t i = line_at(a, before, at_a), j = line_at(b, after, at_b);
+      if (a[i].content != b[j].content) {
+        rewritten[0].insert(i);
+        rewritten[1].insert(j);
+      }
+    }
+  }
   std::map<std::string_view, std::array<std::array<std::size_t, 3>, 2>> ends;  // per text: [before, after][end]
   std::size_t other[2] = {0, 0};
   for (int side = 0; side < 2; ++side) {
     const std::vector<Line>& lines = side == 0 ? a : b;
     for (std::size_t i = head; i + tail < lines.size(); ++i) {
       other[side] += lines[i].end == 3 - kind;
-      if (lines[i].content.find_first_not_of(" \t\r") != std::string_view::npos) ++ends[lines[i].content][side][lines[i].end];
+      if (lines[i].content.find_first_not_of(" \t\r") != std::string_view::npos && !rewritten[side].count(i))
+        ++ends[lines[i].content][side][lines[i].end];
     }
   }
   check(other[1] <= other[0], "a new line does not end like most lines of the file");

@@ -1,5 +1,6 @@
 #include "e2e/sanitizer_reports.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace vc::e2e {
@@ -26,10 +27,15 @@ void add_sanitizer_options(std::map<std::string, std::string>& env) {
   env["UBSAN_OPTIONS"] = "log_path=" + dir + "/ubsan:print_stacktrace=1:halt_on_error=1";
   env["TSAN_OPTIONS"] = "log_path=" + dir + "/tsan:suppressions=" VC_SOURCE_DIR "/tests/tsan.supp";
 #if defined(__SANITIZE_THREAD__)
-  // JavaScriptCore's collector thread stops the main thread with a signal and waits for
-  // its handler, which ThreadSanitizer may hold back: with a large script result (a
-  // mebibyte pasted into the key field) the window's main thread then waits for the
-  // collector forever. Collecting on the thread that allocates needs no such stop.
+  // JavaScriptCore's collector thread stops the main thread with a signal (SIGUSR1) and
+  // waits for its handler. ThreadSanitizer holds such a signal back until the thread
+  // next enters its runtime, and a main thread parked in pthread_cond_wait waiting for
+  // that same collector never does: the window hangs (seen with gdb, main thread in
+  // Heap::acquireAccessSlow, collector in Thread::suspend). ThreadSanitizer hands the
+  // signals a fault raises (SIGSYS among them) to the handler at once, so JavaScriptCore
+  // is given SIGSYS, which nothing in the application raises. Collecting on the thread
+  // that allocates makes such stops rarer still.
+  env["JSC_SIGNAL_FOR_GC"] = std::to_string(SIGSYS);
   env["JSC_useConcurrentGC"] = "false";
 #endif
 }

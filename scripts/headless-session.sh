@@ -18,14 +18,27 @@ trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number once it is listening: two sessions
 # started at the same moment cannot end up sharing (and then tearing down) one display.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t 30 -u "$displayfd" display_number || true
-exec {displayfd}>&-
-[ -n "$display_number" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-display=":$display_number"
+# A display whose previous server is just shutting down can still be handed out and then
+# be gone (seen with many sessions starting and ending at once), so the display is asked
+# once before it is used, and a new server is started if it does not answer.
+display=""
+for _ in 1 2 3 4 5; do
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display_number=""
+  read -r -t 30 -u "$displayfd" display_number || true
+  exec {displayfd}>&-
+  if [ -n "$display_number" ] && kill -0 "$xvfb_pid" 2>/dev/null &&
+     xdpyinfo -display ":$display_number" >/dev/null 2>&1; then
+    display=":$display_number"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  sleep 0.2
+done
+[ -n "$display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
 mkdir -p "$work/data" "$work/runtime" "$work/config" "$work/cache"
 chmod 700 "$work/runtime"

@@ -170,5 +170,19 @@ TEST_F(LogFile, ALinkInTheLogsPlaceIsReplacedNeverWrittenThrough) {
   }
 }
 
+// Rotation moves a link in desktop.log's place as the name it is, and replaces one in
+// desktop.log.1's place; neither reaches the file behind it.
+TEST_F(LogFile, RotationNeverReachesThroughALink) {
+  const fs::path key = dir_ / "home/.ssh/id_rsa";
+  write_file(key, "key material\n");
+  write_file(current(), std::string(524200, 'a'));
+  fs::create_symlink(key, previous());
+  ASSERT_TRUE(append_log_line(logger_, line_of(100)));
+  EXPECT_EQ(read_file(key), "key material\n");
+  EXPECT_FALSE(fs::is_symlink(previous()));
+  EXPECT_EQ(read_file(previous()), std::string(524200, 'a'));
+  EXPECT_EQ(read_file(current()), line_of(100));
+}
+
 }  // namespace
 }  // namespace vc

@@ -168,6 +168,8 @@ TEST_F(PageLook, EveryLanguageFitsTheSmallestWindow) {
     SCOPED_TRACE(lang);
     pick(lang);
     check("home", lang);
+    // Each language's texts are read by a person in these, not only measured.
+    save_screenshot(*app, "lang-" + lang + "-home");
     check_dialog(switch_of("OpenCode"), "connect dialog", lang);
     check_dialog(row_button_of("Cherry Studio"), "import dialog", lang);
     check_dialog(row_button_of("DeepSeek Harness"), "guide dialog", lang);
@@ -176,11 +178,13 @@ TEST_F(PageLook, EveryLanguageFitsTheSmallestWindow) {
     app->click(name_of("Claude Code"));
     app->find(".detail-title");
     check("detail", lang);
+    save_screenshot(*app, "lang-" + lang + "-detail");
     app->click("button[aria-label][class~='icon-button']:not(.settings-button)");  // back
     app->find(".home-title");
     app->click(".settings-button");
     app->find(".settings");
     check("settings", lang);
+    save_screenshot(*app, "lang-" + lang + "-settings");
     check_dialog("//section[2]//div[contains(@class,'row')][1]//button", "key dialog", lang);
     check_dialog("//section[3]//div[contains(@class,'row')][1]//button", "restore-all dialog", lang);
     check_dialog(".settings > .center-actions button", "remove dialog", lang);

@@ -55,7 +55,9 @@ TEST_F(TheUpdater, FeedsThatCannotBeRead) {
       {"no entry for this platform", R"({"version":"1.2.0","platforms":{"darwin-x86_64":)" + entry + "}}", 200},
       {"no signature", R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://127.0.0.1/a"}}})", 200},
       {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), 200},
-      {"100 MiB", std::string(100u << 20, ' '), 200},
+      // Eight times the feed's bound: refused while it arrives. A hundred times added
+      // only serving time, and failed once under ThreadSanitizer on a busy machine.
+      {"past the bound", std::string(8 * UPDATER_FEED_MAX_BYTES, ' '), 200},
       {"a server error", "{}", 500},
       {"a redirect", "{}", 302},
   };

@@ -160,7 +160,7 @@ bool read_optional_entries(const Tree& tree, Id v, std::optional<Json>& out) {
   return true;
 }
 
-bool read_field(const Tree& tree, Id v, Field& out) {
+bool read_field(const Tree& tree, Id v, bool with_before, Field& out) {
   static constexpr std::array<std::string_view, 5> kKeys = {"path", "before", "ours", "created_parents",
                                                             "ours_entries"};
   std::array<Id, 5> m;
@@ -168,7 +168,7 @@ bool read_field(const Tree& tree, Id v, Field& out) {
   if (!read_optional_entries(tree, m[4], out.ours_entries)) return false;
   if (!read_key_path(tree, m[0], out.path)) return false;
   // A repeated name inside the value keeps its first place and takes the last value.
-  out.before = m[1] != no_node ? jsonc::to_json(tree, m[1]) : Json(nullptr);
+  out.before = with_before && m[1] != no_node ? jsonc::to_json(tree, m[1]) : Json(nullptr);
   if (!read_optional_string(tree, m[2], out.ours)) return false;
   if (m[3] == no_node || tree.kind(m[3]) != Kind::array) return false;
   out.created_parents.clear();
@@ -180,7 +180,7 @@ bool read_field(const Tree& tree, Id v, Field& out) {
   return true;
 }
 
-bool read_file_record(const Tree& tree, Id v, FileRecord& out) {
+bool read_file_record(const Tree& tree, Id v, bool with_before, FileRecord& out) {
   static constexpr std::array<std::string_view, 6> kKeys = {"path", "format", "existed",
                                                             "backup", "after", "fields"};
   std::array<Id, 6> m;
@@ -202,13 +202,13 @@ bool read_file_record(const Tree& tree, Id v, FileRecord& out) {
   out.fields.clear();
   for (Id c = tree.first_child(m[5]); c != no_node; c = tree.next_sibling(c)) {
     Field field;
-    if (!read_field(tree, c, field)) return false;
+    if (!read_field(tree, c, with_before, field)) return false;
     out.fields.push_back(std::move(field));
   }
   return true;
 }
 
-bool read_record(const Tree& tree, Id v, Record& out) {
+bool read_record(const Tree& tree, Id v, bool with_before, Record& out) {
   static constexpr std::array<std::string_view, 3> kKeys = {"tool", "model", "files"};
   std::array<Id, 3> m;
   if (!take_members(tree, v, kKeys, m)) return false;
@@ -216,29 +216,38 @@ bool read_record(const Tree& tree, Id v, Record& out) {
   if (m[2] == no_node || tree.kind(m[2]) != Kind::array) return false;
   for (Id c = tree.first_child(m[2]); c != no_node; c = tree.next_sibling(c)) {
     FileRecord file;
-    if (!read_file_record(tree, c, file)) return false;
+    if (!read_file_record(tree, c, with_before, file)) return false;
     out.files.push_back(std::move(file));
   }
   return true;
 }
 
-}  // namespace
-
-Expected<Record, FileError> parse_record(std::string_view text) {
+Expected<Record, FileError> read_record_text(std::string_view text, bool with_before) {
   // JSON allows neither a leading byte-order mark nor a raw NUL byte.
   if (text.starts_with("\xef\xbb\xbf") || text.find('\0') != std::string_view::npos)
     return Unexpected(FileError::record());
   const auto tree = jsonc::parse(std::string(text), kStrict);
   if (!tree || !surrogates_paired(tree->text()) || !numbers_finite(*tree)) return Unexpected(FileError::record());
   Record record;
-  if (!read_record(*tree, tree->root(), record)) return Unexpected(FileError::record());
+  if (!read_record(*tree, tree->root(), with_before, record)) return Unexpected(FileError::record());
   return record;
 }
 
-Expected<Record, FileError> parse_tool_record(std::string_view text, std::string_view tool) {
-  auto record = parse_record(text);
+Expected<Record, FileError> of_tool(Expected<Record, FileError> record, std::string_view tool) {
   if (record && record->tool != tool) return Unexpected(FileError::record());
   return record;
+}
+
+}  // namespace
+
+Expected<Record, FileError> parse_record(std::string_view text) { return read_record_text(text, true); }
+
+Expected<Record, FileError> parse_tool_record(std::string_view text, std::string_view tool) {
+  return of_tool(read_record_text(text, true), tool);
+}
+
+Expected<Record, FileError> parse_tool_record_without_before(std::string_view text, std::string_view tool) {
+  return of_tool(read_record_text(text, false), tool);
 }
 
 }  // namespace vc

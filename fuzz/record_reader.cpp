@@ -10,6 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto record = vc::parse_record(text);
+  // The status's reader, which leaves `before` unbuilt, accepts exactly the same texts.
+  auto light = vc::parse_tool_record_without_before(text, record ? std::string_view(record->tool) : "");
+  if (light.has_value() != record.has_value()) std::abort();
   if (!record) return 0;
   auto written = vc::record_text(*record);
   if (!written) return 0;  // e.g. a path that is not UTF-8 is refused on the way out

@@ -141,6 +141,8 @@ std::string compact_json_text(const Json& value) {
   return out;
 }
 
+void append_compact_json_text(std::string& out, const Json& value) { append_compact(out, value); }
+
 std::string pretty_json_text(const Json& value) {
   std::string out;
   append_pretty(out, value, 0);

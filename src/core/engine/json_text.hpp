@@ -19,6 +19,7 @@ std::string json_number_text(const Json& number);
 
 // No white space at all: {"a":1,"b":[true,null]}. Members in the value's own order.
 std::string compact_json_text(const Json& value);
+void append_compact_json_text(std::string& out, const Json& value);
 
 // Every member and every element of a non-empty container on its own line, indented
 // by two spaces per level; [] and {} when empty; no line break after the last brace.

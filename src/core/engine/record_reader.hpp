@@ -25,4 +25,10 @@ Expected<Record, FileError> parse_record(std::string_view text);
 // would remove the other tool's record and leave its files holding our values.
 Expected<Record, FileError> parse_tool_record(std::string_view text, std::string_view tool);
 
+// parse_tool_record for a reader that never looks at what a key held first (the status):
+// every field's `before` is checked as strictly and left null instead of being built, as
+// it can hold a whole list of the user's entries. Fails exactly where parse_tool_record
+// fails.
+Expected<Record, FileError> parse_tool_record_without_before(std::string_view text, std::string_view tool);
+
 }  // namespace vc

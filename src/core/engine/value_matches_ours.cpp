@@ -6,7 +6,10 @@
 namespace vc {
 
 bool value_matches_ours(const Document& document, const Field& field) {
-  const auto current = get_at_path(document, field.path);
+  return value_matches_ours(get_at_path(document, field.path), field);
+}
+
+bool value_matches_ours(const std::optional<Json>& current, const Field& field) {
   if (!current) return !field.ours.has_value();
   return field.ours.has_value() && fingerprint(*current) == *field.ours;
 }

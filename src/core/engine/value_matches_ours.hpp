@@ -1,6 +1,8 @@
 // Whether a recorded key still holds what the application put there.
 #pragma once
 
+#include <optional>
+
 #include "core/doc/document.hpp"
 #include "core/engine/change_record.hpp"
 
@@ -9,5 +11,8 @@ namespace vc {
 // Absent: ours only when the application removed it (`ours` null). Present: ours only
 // when its fingerprint is exactly the recorded one.
 bool value_matches_ours(const Document& document, const Field& field);
+
+// The same judgement of the value found at the field's path (none: absent).
+bool value_matches_ours(const std::optional<Json>& current, const Field& field);
 
 }  // namespace vc

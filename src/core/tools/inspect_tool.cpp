@@ -106,7 +106,9 @@ void connected_checks(const ToolEnv& env, std::string_view tool, const Record& r
       return;
     }
     for (const Field& field : file.fields) {
-      if (!field.ours || is_follow_key(field.path) || value_matches_ours(*document, field)) continue;
+      if (!field.ours || is_follow_key(field.path) ||
+          value_matches_ours(snapshot.value(file.path, file.format, field.path), field))
+        continue;
       inspection.flag = ToolFlag::drift;
       inspection.drifted_file = file.path.string();
       return;
@@ -149,7 +151,7 @@ ToolInspection inspect_tool(const ToolEnv& env, std::string_view tool, const fs:
     unconnected_checks(env, tool, rules, inspection);
     return inspection;
   }
-  auto record = parse_tool_record(*record_file.bytes, tool);
+  auto record = parse_tool_record_without_before(*record_file.bytes, tool);
   if (!record) {
     inspection.flag = ToolFlag::record;
     return inspection;

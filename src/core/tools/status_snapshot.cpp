@@ -1,5 +1,6 @@
 #include "core/tools/status_snapshot.hpp"
 
+#include "core/doc/document_paths.hpp"
 #include "core/engine/read_text_file.hpp"
 
 namespace vc {
@@ -31,6 +32,17 @@ const Expected<Document, DocError>* FileSnapshot::document(const std::filesystem
     found = documents_.emplace(key, parse_document(format, content)).first;
   }
   return &found->second;
+}
+
+const std::optional<Json>& FileSnapshot::value(const std::filesystem::path& path, ConfigFormat format,
+                                               const KeyPath& key) {
+  static const std::optional<Json> kNone;
+  const auto* parsed = document(path, format);
+  if (!parsed || !*parsed) return kNone;
+  auto slot = std::make_tuple(path, format, key);
+  auto found = values_.find(slot);
+  if (found == values_.end()) found = values_.emplace(std::move(slot), get_at_path(**parsed, key)).first;
+  return found->second;
 }
 
 }  // namespace vc

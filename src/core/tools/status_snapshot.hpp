@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/diag/problem.hpp"
 #include "core/doc/config_format.hpp"
 #include "core/doc/document.hpp"
+#include "core/doc/key_path.hpp"
 
 namespace vc {
 
@@ -34,6 +36,11 @@ class FileSnapshot {
   // a read error; the syntax error otherwise.
   const Expected<Document, DocError>* document(const std::filesystem::path& path, ConfigFormat format);
 
+  // The value at `key` in the file's document, as get_at_path gives it; none as well
+  // when the file has no parsed document. Converted once: the drift check and the
+  // outdated test look at the same keys, often whole lists of the user's entries.
+  const std::optional<Json>& value(const std::filesystem::path& path, ConfigFormat format, const KeyPath& key);
+
   // Every read so far, in the order of first use.
   const std::vector<std::shared_ptr<const FileRead>>& reads() const { return order_; }
 
@@ -41,6 +48,7 @@ class FileSnapshot {
   std::map<std::filesystem::path, std::shared_ptr<const FileRead>> reads_;
   std::vector<std::shared_ptr<const FileRead>> order_;
   std::map<std::pair<std::filesystem::path, ConfigFormat>, Expected<Document, DocError>> documents_;
+  std::map<std::tuple<std::filesystem::path, ConfigFormat, KeyPath>, std::optional<Json>> values_;
 };
 
 }  // namespace vc

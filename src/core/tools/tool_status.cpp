@@ -26,16 +26,26 @@ bool file_outdated(const Document* document, const FilePlan& file) {
 }
 
 // A planned file as load_document gives it, from the snapshot's read.
-const Document* loaded(FileSnapshot& snapshot, const FilePlan& file) {
+bool loaded(FileSnapshot& snapshot, const FilePlan& file) {
   const FileRead& read = snapshot.read(file.path);
-  if (!read.bytes) return nullptr;  // missing or unreadable
+  if (!read.bytes) return false;  // missing or unreadable
   const auto* document = snapshot.document(file.path, file.format);
-  return document && *document ? &**document : nullptr;
+  return document && *document;
+}
+
+// As file_outdated, with the values the drift check already took from the snapshot.
+bool snapshot_file_outdated(FileSnapshot& snapshot, const FilePlan& file) {
+  if (!loaded(snapshot, file)) return true;
+  for (const auto& edit : file.edits) {
+    const auto& current = snapshot.value(file.path, file.format, edit.path);
+    if (!edit.value ? current.has_value() : !current || !json_equal(*current, *edit.value)) return true;
+  }
+  return false;
 }
 
 bool is_outdated(const std::vector<FilePlan>& plan, FileSnapshot& snapshot) {
   for (const auto& file : plan)
-    if (file_outdated(loaded(snapshot, file), file)) return true;
+    if (snapshot_file_outdated(snapshot, file)) return true;
   return false;
 }
 

@@ -41,11 +41,18 @@ class ParseRecord : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ParseRecord, IsStrict) {
   const ReadCase& c = GetParam();
   auto r = parse_record(c.text);
+  // The status's reader fails where the full one fails and differs only in `before`.
+  auto light = parse_tool_record_without_before(c.text, "cc");
   if (c.reads) {
     ASSERT_EQ(outcome(r), "ok");
     EXPECT_EQ(*r, expected_record());
+    ASSERT_EQ(outcome(light), "ok");
+    Record without_before = expected_record();
+    without_before.files[0].fields[0].before = nullptr;
+    EXPECT_EQ(*light, without_before);
   } else {
     EXPECT_EQ(outcome(r), "record");
+    EXPECT_EQ(outcome(light), "record");
   }
 }
 
@@ -114,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IllFormedUtf8InAString", R"({"tool":"c)" "\xff" R"(","model":"m","files":[)" + kFile + "]}", false},
         ReadCase{"LoneSurrogateEscape", R"({"tool":"\ud800","model":"m","files":[)" + kFile + "]}", false},
         ReadCase{"NumberOutOfRange", record_with_field(R"({"path":["env","K"],"before":1e400,"ours":"f","created_parents":[["env"]]})"), false},
+        ReadCase{"SurrogatePairEscape", R"({"note":"\ud83d\ude00","tool":"cc","model":"m","files":[)" + kFile + "]}", true},
+        ReadCase{"LoneLowSurrogateEscape", R"({"note":"\ude00","tool":"cc","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"HighSurrogateThenOtherEscape", R"({"note":"\ud83d\u0041","tool":"cc","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"EscapedBackslashThenU", R"({"note":"\\ud800","tool":"cc","model":"m","files":[)" + kFile + "]}", true},
+        ReadCase{"IntegerBeyondDouble", R"({"note":1)" + std::string(400, '0') + R"(,"tool":"cc","model":"m","files":[)" + kFile + "]}", false},
+        ReadCase{"NumberBelowDoubleReadsAsZero", R"({"note":1e-400,"tool":"cc","model":"m","files":[)" + kFile + "]}", true},
         ReadCase{"SingleQuotes", R"({'tool':'cc','model':'m','files':[]})", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

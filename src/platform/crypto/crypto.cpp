@@ -1,6 +1,5 @@
 #include "platform/crypto/crypto.hpp"
 
-#include <openssl/evp.h>
 #include <sodium.h>
 
 #include "platform/base/fatal.hpp"
@@ -17,16 +16,8 @@ void ensure_sodium() {
 }  // namespace
 
 std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
-  // libcrypto uses the processor's SHA instructions, four times libsodium's speed on a
-  // large settings file. The algorithm is looked up once: a lookup on every call costs
-  // more than hashing a short text. libsodium stays for a libcrypto that offers no
-  // SHA-256 (a provider configuration without it).
-  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  std::array<std::uint8_t, 32> out{};
-  unsigned int size = 0;
-  if (md && EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, md, nullptr) == 1 && size == out.size())
-    return out;
   ensure_sodium();
+  std::array<std::uint8_t, 32> out{};
   crypto_hash_sha256(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return out;
 }

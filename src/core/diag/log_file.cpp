@@ -23,10 +23,6 @@ constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBL
 }  // namespace
 
 Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view line) {
-  std::error_code ec;
-  std::filesystem::create_directories(logger.log_dir, ec);
-  if (ec) return Unexpected(ec);
-
   const std::filesystem::path current = logger.log_dir / "desktop.log";
   struct stat st {};
   std::uintmax_t size = 0;
@@ -37,7 +33,13 @@ Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view
     } else {
       size = static_cast<std::uintmax_t>(st.st_size);
     }
-  } else if (errno != ENOENT) {
+  } else if (errno == ENOENT) {
+    // The folder is made only when the log is not there: where it is, the folder is too,
+    // and a line costs one look-up of the path fewer.
+    std::error_code ec;
+    std::filesystem::create_directories(logger.log_dir, ec);
+    if (ec) return Unexpected(ec);
+  } else {
     return Unexpected(last_error());
   }
 

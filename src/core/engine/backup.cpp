@@ -7,8 +7,11 @@
 #include "core/engine/compare_and_write.hpp"
 #include "core/engine/file_error_from_io.hpp"
 #include "core/engine/path_text.hpp"
+#include "core/engine/read_text_file.hpp"
+#include "core/engine/record_reader.hpp"
 #include "platform/crypto/crypto.hpp"
 #include "platform/fs/path_check.hpp"
+#include "platform/fs/private_folder.hpp"
 #include "platform/fs/private_file_sweep.hpp"
 
 namespace vc {
@@ -30,6 +33,20 @@ bool is_backup_name(std::string_view name, std::string_view tool) {
   return parsed && uuid_text(*parsed) == uuid;
 }
 
+// The file names of the backups the record names; none when it does not read as a
+// record of the tool. Names are compared alone: each holds a random UUID, and a record
+// written while the data folder was reached by another spelling of its path still
+// names its backups.
+std::optional<std::vector<std::string>> backup_names(const std::optional<std::string>& text, std::string_view tool) {
+  std::vector<std::string> names;
+  if (!text) return names;
+  auto record = parse_tool_record(*text, tool);
+  if (!record) return std::nullopt;
+  for (const auto& file : record->files)
+    if (file.backup) names.push_back(file.backup->filename().string());
+  return names;
+}
+
 }  // namespace
 
 fs::path backups_dir(const fs::path& dir) { return dir / "backups"; }
@@ -45,11 +62,8 @@ Expected<fs::path, FileError> make_backup(const fs::path& dir, std::string_view 
   const fs::path folder = backups_dir(dir);
   std::error_code ec = check_path_bytes(dir);
   if (ec) return Unexpected(file_error_from_io(folder, ec));
-  for (const fs::path& private_dir : {dir, folder}) {
-    fs::create_directories(private_dir, ec);
-    if (!ec) fs::permissions(private_dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    if (ec) return Unexpected(file_error_from_io(folder, ec));
-  }
+  for (const fs::path& private_dir : {dir, folder})
+    if (ec = make_private_folder(private_dir); ec) return Unexpected(file_error_from_io(folder, ec));
 
   auto name = backup_name(tool, position);
   if (!name) return Unexpected(FileError::io(path_text(folder)));
@@ -59,16 +73,18 @@ Expected<fs::path, FileError> make_backup(const fs::path& dir, std::string_view 
 }
 
 void delete_unnamed_backups(const fs::path& dir, std::string_view tool) {
-  auto record = load_record(dir, tool);
-  if (!record) return;
-  // Names are compared alone: each holds a random UUID, and a record written while the
-  // data folder was reached by another spelling of its path still names its backups.
-  std::vector<std::string> named;
-  if (*record)
-    for (const auto& file : (*record)->files)
-      if (file.backup) named.push_back(file.backup->filename().string());
+  auto bytes = read_text_file(record_path(dir, tool));
+  if (!bytes) return;
+  const std::optional<std::string>& text = *bytes;
+  // A backup whose name the record's text holds is kept without parsing the record: the
+  // record names it, or a value of the user's holds its name by chance and it stays
+  // while that value does, which errs towards keeping. The record is parsed for the
+  // others.
+  std::optional<std::optional<std::vector<std::string>>> named;
   remove_private_files(backups_dir(dir), [&](std::string_view name) {
-    return is_backup_name(name, tool) && std::find(named.begin(), named.end(), name) == named.end();
+    if (!is_backup_name(name, tool) || (text && text->find(name) != std::string::npos)) return false;
+    if (!named) named = backup_names(text, tool);
+    return *named && std::find((*named)->begin(), (*named)->end(), name) == (*named)->end();
   });
 }
 

@@ -35,7 +35,7 @@ Expected<std::filesystem::path, FileError> make_backup(const std::filesystem::pa
 // the user's file, secrets included, and nothing else would ever remove it. Only files
 // exactly as make_backup leaves them are touched: named <tool>-<position>-<UUID> and
 // private regular files of this user. Nothing is removed when the record cannot be
-// read. Callers remove backups only after the record that stopped naming them is in
+// read, nor a backup whose name the record's text holds anywhere. Callers remove backups only after the record that stopped naming them is in
 // place, so a process killed in between leaves a backup too many, never one too few.
 void delete_unnamed_backups(const std::filesystem::path& dir, std::string_view tool);
 

@@ -6,6 +6,7 @@
 #include "core/engine/record_reader.hpp"
 #include "core/engine/record_writer.hpp"
 #include "platform/fs/path_check.hpp"
+#include "platform/fs/private_folder.hpp"
 
 namespace vc {
 
@@ -28,8 +29,7 @@ Expected<void, FileError> write_change_record(const fs::path& dir, const Record&
   const fs::path path = record_path(dir, record.tool);
 
   std::error_code ec = check_path_bytes(dir);
-  if (!ec) fs::create_directories(dir, ec);
-  if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (!ec) ec = make_private_folder(dir);
   if (ec) return Unexpected(file_error_from_io(path, ec));
 
   auto current = read_text_file(path);

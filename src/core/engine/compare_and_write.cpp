@@ -11,14 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The canonical form when the path resolves (it exists); the path unchanged otherwise,
-// so a link to nowhere is replaced itself.
-fs::path resolve(const fs::path& path) {
-  std::error_code ec;
-  fs::path target = fs::canonical(path, ec);
-  return ec ? path : target;
-}
-
 // The folder holding `target`: none for the root or an empty path; "." for a bare
 // relative name.
 std::optional<fs::path> parent_folder(const fs::path& target) {
@@ -40,6 +32,15 @@ bool has_no_write_bit(const fs::path& target) {
 
 }  // namespace
 
+fs::path write_target(const fs::path& path) {
+  // One lstat where the file is no link; resolving every folder of a deep path costs a
+  // readlink each.
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
+}
+
 Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
                                                       const std::optional<std::string>& expected,
                                                       std::string_view new_bytes) {
@@ -48,7 +49,7 @@ Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
   };
   if (auto bad = check_path_bytes(path)) return failed(file_error_from_io(path, bad));
 
-  const fs::path target = resolve(path);
+  const fs::path target = write_target(path);
 
   const auto parent = parent_folder(target);
   if (!parent) return failed(FileError::io(path_text(path)));
@@ -95,7 +96,7 @@ Expected<void, FileError> delete_if_unchanged(const fs::path& path, std::string_
   if (!current->has_value() || **current != expected) return Unexpected(FileError::race(path_text(path)));
 
   std::error_code ec;
-  if (!fs::remove(resolve(path), ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (!fs::remove(write_target(path), ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
   if (ec) return Unexpected(file_error_from_io(path, ec));
   return {};
 }

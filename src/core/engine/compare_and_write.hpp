@@ -17,6 +17,11 @@ namespace vc {
 inline constexpr std::string_view kTempFilePrefix = ".desktop-";
 inline constexpr std::size_t kTempRandomChars = 6;
 
+// The file a write to `path` replaces: where a symbolic link at `path` leads (resolved
+// whole), else `path` itself, spelled as given: folders on the way that are links lead
+// the kernel to the same folder either way. A link to nowhere is replaced itself.
+std::filesystem::path write_target(const std::filesystem::path& path);
+
 // Writes `new_bytes` to `path` through a temporary file in the target's folder,
 // flushed to disk before it is renamed over the target. `expected` is what the caller
 // read (none: the file must not exist); any other content on disk fails with race and

@@ -135,9 +135,11 @@ class Run {
       moved_ = std::move(**old);
       // The restore may have changed a list the plan read; plan on what is there now.
       plans = plan();
+      // And it rewrote or removed the record; the engine lock keeps anyone else from it,
+      // so without a restore the record read above is the one on disk.
+      old = load_record(ctx_.data_dir, op_.tool);
+      if (!old) return Unexpected(old.error());
     }
-    old = load_record(ctx_.data_dir, op_.tool);
-    if (!old) return Unexpected(old.error());
     old_ = std::move(*old);
 
     std::vector<PlannedWrite> writes;

@@ -21,9 +21,7 @@ bool is_temp_name(std::string_view name) {
 void remove_stale_temp_files(const std::vector<fs::path>& files) {
   std::vector<fs::path> seen;
   for (const auto& file : files) {
-    std::error_code resolved;
-    fs::path target = fs::canonical(file, resolved);
-    const fs::path folder = (resolved ? file : target).parent_path();
+    const fs::path folder = write_target(file).parent_path();
     if (folder.empty() || std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
     seen.push_back(folder);
     remove_private_files(folder, is_temp_name);

@@ -11,22 +11,16 @@
 namespace vc {
 
 void remove_private_files(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& matches) {
-  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return;
-  // fdopendir takes the descriptor over; a duplicate stays ours for the *at calls.
-  const int list_fd = ::dup(dir_fd);
-  DIR* dir = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
-  if (!dir) {
-    if (list_fd >= 0) ::close(list_fd);
-    ::close(dir_fd);
-    return;
-  }
+  // The listing's own descriptor serves the *at calls: one open folder throughout, and
+  // no duplicate to make.
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dir_fd = ::dirfd(dir);
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir))
     if (matches(entry->d_name)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
 
-  const uid_t me = ::geteuid();
+  const uid_t me = names.empty() ? 0 : ::geteuid();
   for (const auto& name : names) {
     struct stat st {};
     if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -36,7 +30,7 @@ void remove_private_files(const std::filesystem::path& folder, const std::functi
     // Flag 0: unlinkat never removes a folder, and removes a link itself, not its target.
     (void)::unlinkat(dir_fd, name.c_str(), 0);
   }
-  ::close(dir_fd);
+  ::closedir(dir);
 }
 
 }  // namespace vc

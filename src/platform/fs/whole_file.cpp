@@ -68,7 +68,8 @@ Expected<bool, std::error_code> file_equals(const std::filesystem::path& path, s
   if (!file) return Unexpected(file.error());
   // Read to the end whatever the size said, as read_whole_file does: the file may grow
   // meanwhile, and a failure to read it is a failure here too.
-  char piece[16 * 1024];
+  // Pieces of 64 KiB: a settings file of 100 KiB takes three reads, not eight.
+  char piece[64 * 1024];
   std::size_t at = 0;
   bool same = true;
   for (;;) {

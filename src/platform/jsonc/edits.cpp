@@ -35,7 +35,15 @@ Expected<void, Error> apply(Tree& tree, Change c) {
   const auto b = static_cast<std::uint32_t>(c.b);
   const auto delta = static_cast<std::uint32_t>(c.with.size() - (c.b - c.a));  // modular
   const auto dn = static_cast<std::uint32_t>(c.added.size() - c.removed);       // modular
+  // The LFs whose byte before them can change are those of the span and the one right
+  // after it: taken off as they were, counted again as they are.
+  std::optional<LineBreakCount>& breaks = TreeAccess::breaks(tree);
+  if (breaks) breaks->count(text, c.a, c.b + 1, -1);
   text.replace(c.a, c.b - c.a, c.with);
+  if (breaks) {
+    breaks->count(text, c.a, c.a + c.with.size() + 1, 1);
+    if (breaks->first == npos || breaks->first >= c.a) breaks->first = text.find('\n', c.a);
+  }
 
   // Offsets at or after the span move with the text; an end offset equal to `a` belongs
   // to what stands before the span and stays. Of the nodes before `first` only the
@@ -173,6 +181,7 @@ Expected<Id, Error> replace_value(Tree& tree, Id id, const Json& value) {
   const std::uint32_t budget = level_budget(tree, tree.depth(id));
   if (detail::deeper_than(value, budget)) return too_deep(old.begin, tree.options().max_depth);
 
+  TreeAccess::count_breaks(tree);
   const std::string_view text = tree.text();
   const Id container = old.parent;
   const detail::Style style = detail::detect_style(tree, container);
@@ -214,6 +223,7 @@ Expected<Id, Error> append_member(Tree& tree, Id object, std::string_view name, 
   const Node obj = tree.node(object);
   if (detail::deeper_than(value, budget)) return too_deep(obj.begin, tree.options().max_depth);
 
+  TreeAccess::count_breaks(tree);
   const std::string_view text = tree.text();
   const detail::Style style = detail::detect_style(tree, object);
   const Id last = last_child(tree, object);

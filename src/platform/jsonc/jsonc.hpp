@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/expected.hpp"
+#include "platform/base/line_ends.hpp"
 
 namespace vc::jsonc {
 
@@ -82,6 +84,8 @@ class Tree {
  public:
   // The rendered text: the input as given, with the edits made since.
   const std::string& text() const { return text_; }
+  // The kind most of the text's line breaks are (majority_newline), which new lines get.
+  std::string_view newline() const { return breaks_ ? breaks_->majority(text_) : majority_newline(text_); }
   // The same text, taken without a copy; the tree is left without one.
   std::string take_text() && { return std::move(text_); }
 
@@ -117,6 +121,9 @@ class Tree {
   std::string text_;
   std::vector<Node> nodes_;
   ParseOptions options_;
+  // Counted at the first edit that writes new lines and kept up to date by every edit
+  // after it, so that each edit of a large file does not count them all again.
+  std::optional<LineBreakCount> breaks_;
 };
 
 // Parses the text, which the tree keeps (its spare capacity included, so edits that

@@ -79,7 +79,7 @@ std::string join(std::initializer_list<std::string_view> parts) {
 Style detect_style(const Tree& tree, Id container) {
   Style style;
   const std::string_view text = tree.text();
-  style.newline = majority_newline(text);
+  style.newline = tree.newline();
   learn_from_file(tree, style);
   if (container == no_node) return style;
 

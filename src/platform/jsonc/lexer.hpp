@@ -62,12 +62,28 @@ inline bool is_hex(unsigned char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Whether any of the eight bytes of `w` is a quote, a backslash, a control character or
+// not ASCII: a byte that string_classes does not give class 0. Each test is exact about
+// whether some byte matches.
+inline bool has_string_special(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t high = 0x8080808080808080ull;
+  const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & high; };
+  const std::uint64_t below_space = (w - ones * 0x20) & ~w & high;
+  return (has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\')) | below_space | (w & high)) != 0;
+}
+
 // A string token; `pos` is at its opening quote.
 inline std::size_t scan_string(std::string_view s, std::size_t pos, LexError& err) {
   const auto* base = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = base + s.size();
   const auto* p = base + pos + 1;
   for (;;) {
+    // Strings in configuration files are mostly plain ASCII: eight bytes at a time.
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+      std::memcpy(&w, p, 8);
+      if (has_string_special(w)) break;
+    }
     while (p < end && string_classes[*p] == 0) ++p;
     if (p == end) {
       err = {s.size(), "unterminated string"};

@@ -13,6 +13,11 @@ struct TreeAccess {
   static std::string& text(Tree& t) { return t.text_; }
   static std::vector<Node>& nodes(Tree& t) { return t.nodes_; }
   static ParseOptions& options(Tree& t) { return t.options_; }
+  static std::optional<LineBreakCount>& breaks(Tree& t) { return t.breaks_; }
+  // The line breaks counted, once; the edits keep the count up to date.
+  static void count_breaks(Tree& t) {
+    if (!t.breaks_) t.breaks_ = count_line_breaks(t.text_);
+  }
 };
 
 namespace detail {

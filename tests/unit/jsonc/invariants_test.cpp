@@ -105,6 +105,8 @@ void expect_fresh(const Tree& tree) {
   auto again = parse(tree.text());
   ASSERT_TRUE(again) << again.error().message << "\n" << tree.text();
   EXPECT_TRUE(*again == tree) << "the edited index differs from a fresh parse";
+  // The line breaks the edits kept count of are those of the text.
+  EXPECT_EQ(tree.newline(), majority_newline(tree.text()));
 }
 
 // The deepest existing object on the path, and the member (or no_node) at its end.
@@ -219,6 +221,46 @@ TEST(JsoncInvariants, ClaudeCodeSettingsWithCommentsAndHooks) {
 TEST(JsoncInvariants, OpencodeConfigWithBlockCommentsAndTrailingCommas) {
   check_sets(opencode_config);
   check_removals(opencode_config);
+}
+
+// Edits one after another on files whose lines end both ways: the count of line breaks
+// each edit brings up to date names the majority a fresh count finds, as new lines tip
+// it, removed lines take it back and the root's replacement moves the first break.
+TEST(JsoncInvariants, TheLineBreakCountFollowsEveryEdit) {
+  const Json many_lines = Json::parse(R"({"a": {"b": [1, 2, 3], "c": {"d": "e"}}, "f": [[], {}]})");
+  for (const bool crlf_mostly : {false, true}) {
+    SCOPED_TRACE(crlf_mostly ? "CR LF on two lines in three" : "CR LF on one line in three");
+    std::string mixed;
+    int line = 0;
+    for (const char c : std::string(claude_settings)) {
+      if (c == '\n' && (line++ % 3 == 0) != crlf_mostly) mixed += '\r';
+      mixed += c;
+    }
+    Tree tree = must_parse(mixed);
+    const Json before = to_json(tree, tree.root());
+    std::vector<Path> paths;
+    collect_paths(before, {}, paths);
+    for (const Path& path : paths) {
+      SCOPED_TRACE("set " + describe(path));
+      ASSERT_TRUE(test::set_path(tree, path, many_lines));
+      expect_fresh(tree);
+    }
+    for (auto it = before.begin(); it != before.end(); ++it) {
+      SCOPED_TRACE("remove " + it.key());
+      ASSERT_TRUE(test::remove_path(tree, {it.key()}));
+      expect_fresh(tree);
+      ASSERT_TRUE(test::set_path(tree, {"added"}, "x"));
+      expect_fresh(tree);
+    }
+    ASSERT_TRUE(replace_value(tree, tree.root(), many_lines));
+    expect_fresh(tree);
+  }
+  // A tie goes to the kind of the first break, which a removal on the line before it moves.
+  Tree tie = must_parse("{\"x\": 0,\r\n\"a\": 1,\n\"b\": 2,\r\n\"c\": 3\n}");
+  ASSERT_TRUE(test::set_path(tie, {"a"}, 5));
+  ASSERT_TRUE(test::remove_path(tie, {"x"}));
+  expect_fresh(tie);
+  EXPECT_EQ(tie.newline(), "\r\n");
 }
 
 TEST(JsoncInvariants, EditsInSequenceKeepEveryOtherValue) {

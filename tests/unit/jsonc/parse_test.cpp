@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "paths.hpp"
+#include "platform/jsonc/lexer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vc::jsonc {
@@ -77,6 +78,26 @@ struct ErrorCase {
   ParseOptions options = {};
 };
 
+// The string scanner passes over eight plain bytes at a time: a word counts as plain
+// exactly when each of its bytes is, wherever the others stand (a borrow in the word
+// arithmetic must not hide or invent one).
+TEST(JsoncLexer, EightBytesArePlainExactlyWhenEachByteIs) {
+  const auto plain = [](unsigned char c) { return detail::string_classes[c] == 0; };
+  for (const auto& [first, second] : {std::pair{0, 7}, std::pair{3, 4}, std::pair{6, 1}}) {
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        unsigned char bytes[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+        bytes[first] = static_cast<unsigned char>(a);
+        bytes[second] = static_cast<unsigned char>(b);
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        const bool expected = !plain(bytes[first]) || !plain(bytes[second]);
+        if (detail::has_string_special(word) != expected) FAIL() << a << " at " << first << ", " << b << " at " << second;
+      }
+    }
+  }
+}
+
 TEST(JsoncParse, ErrorsCarryTheBytePositionOfTheFault) {
   ParseOptions no_comments;
   no_comments.allow_comments = false;
@@ -129,6 +150,10 @@ TEST(JsoncParse, ErrorsCarryTheBytePositionOfTheFault) {
       {"{} /* c */", 3, Error::Kind::syntax, no_comments},
       {"\xEF\xBB\xBF{}", 0},                 // no byte-order mark: the caller takes it off
       {"[\"\xC3\x28\"]", 2},                 // invalid UTF-8 in a string
+      {"[\"abcdefghijkl\x01m\"]", 14},       // past the first eight bytes of a string
+      {"[\"abcdefghijklmnop\\q\"]", 18},
+      {"[\"abcdefghij\xC3\x28\"]", 12},
+      {"[\"abcdefghijklmnopqrstuvw", 25},
       {"[\"\xED\xA0\x80\"]", 2},             // an encoded surrogate
       {"[\"\xC0\xAF\"]", 2},                 // an overlong form
       {"// \xFF\n{}", 3},                    // invalid UTF-8 in a comment

@@ -288,12 +288,13 @@ TEST_F(UploadLogs, ReplyTable) {
   EXPECT_EQ(log().find("upload_logs"), std::string::npos);
 }
 
-// A reply far past any cap is dropped while it arrives, never held whole; the body is
-// built once, when the request comes.
-TEST_F(UploadLogs, ReplyOf100MiBIsServer) {
+// A reply far past the cap (256 times it) is dropped while it arrives, never held whole;
+// the body is built once, when the request comes. (100 MiB took longer to build than the
+// upload waits, under ThreadSanitizer on a busy machine.)
+TEST_F(UploadLogs, ReplyFarPastTheCapIsServer) {
   service.route("POST", "/api/desktop/logs", [](const FakeRequest&) {
     const std::string head = R"({"success":true,"data":{"code":")", tail = R"("}})";
-    const std::size_t code_bytes = 100u << 20;
+    const std::size_t code_bytes = 256 * UPLOAD_REPLY_MAX_BYTES;
     FakeResponse r;
     r.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
             std::to_string(head.size() + code_bytes + tail.size()) + "\r\nConnection: close\r\n\r\n";

@@ -12,6 +12,9 @@ using test::FakeService;
 using test::kTestKey;
 
 constexpr std::chrono::milliseconds kShort{300};
+// Long enough that a loaded machine under ThreadSanitizer never turns an answered
+// request into a time-out (net) and hides how the answer was classified.
+constexpr std::chrono::milliseconds kPatient{15000};
 
 TEST(ApiGet, SendsOneAuthorisedGetToTheOriginAndPath) {
   FakeService svc([](const FakeRequest&) { return FakeResponse::json(R"({"data":[{"id":"m"}]})"); });
@@ -41,6 +44,7 @@ struct Failing {
   const char* name;
   std::function<FakeResponse()> reply;
   ApiFailure expected;
+  std::chrono::milliseconds timeout = kPatient;
 };
 
 class ApiGetFails : public ::testing::TestWithParam<Failing> {};
@@ -48,7 +52,7 @@ class ApiGetFails : public ::testing::TestWithParam<Failing> {};
 TEST_P(ApiGetFails, WithATypedFailure) {
   const auto& c = GetParam();
   FakeService svc([&](const FakeRequest&) { return c.reply(); });
-  auto reply = api_get(test::api_client_for(svc), "/v1/models", kTestKey, kShort);
+  auto reply = api_get(test::api_client_for(svc), "/v1/models", kTestKey, c.timeout);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), c.expected);
   EXPECT_EQ(svc.request_count(), 1u);  // never retried, never redirected
@@ -82,20 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
                   r.headers.emplace_back("Content-Length", "1000");
                   return r;
                 },
-                ApiFailure::net},
+                ApiFailure::net, kShort},
         Failing{"GarbageInsteadOfHttp", [] {
                   FakeResponse r;
                   r.raw = std::string("\x16\x03\x01 not http at all\r\n\r\n");
                   return r;
                 }, ApiFailure::net},
-        Failing{"NeverAnswers", [] { return test::hang(); }, ApiFailure::net},
+        Failing{"NeverAnswers", [] { return test::hang(); }, ApiFailure::net, kShort},
         Failing{"AnswersTooLate",
                 [] {
                   FakeResponse r = FakeResponse::json("{}");
                   r.delay = std::chrono::seconds(1);
                   return r;
                 },
-                ApiFailure::net}),
+                ApiFailure::net, kShort}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ApiGet, NothingListeningIsNet) {

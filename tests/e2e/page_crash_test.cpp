@@ -89,8 +89,9 @@ TEST(PageCrashScreen, RenderFailureShowsTheCrashScreenReportsOnceAndOffersItsAct
     app.click_button("Restart app");
   } catch (const std::exception&) {
   }
+  // A minute: the new process starts under a sanitizer on a busy machine too.
   bool restarted = false;
-  for (int i = 0; i < 200 && !restarted; ++i) {
+  for (int i = 0; i < 600 && !restarted; ++i) {
     restarted = count_lines_with(log, " INFO startup ") > starts;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

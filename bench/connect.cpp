@@ -20,6 +20,7 @@
 #include "core/engine/change_record.hpp"
 #include "core/engine/config_engine.hpp"
 #include "core/tools/tool_catalogue.hpp"
+#include "platform/crypto/crypto.hpp"
 #include "helpers/ratio.hpp"
 
 namespace {
@@ -165,6 +166,19 @@ void summary() {
               pairs.median_faults_reference());
   std::printf("ratio over pairs: wall %.2fx, processor %.2fx (the RATIO line takes the larger)\n", pairs.ratio(),
               pairs.ratio(true));
+  // What no connect can go below: the same writes and the record's SHA-256 of the text
+  // written (libsodium's, which the architecture names for every hash).
+  const vc::bench::Pairs floor = vc::bench::alternate(
+      41,
+      [&] {
+        if (!bare.run() || vc::sha256_hex(bare.written).empty()) std::abort();
+      },
+      [&] {
+        if (!bare.run()) std::abort();
+      },
+      [&] { home.reset(original); });
+  std::printf("floor, the bare writes and the hash of the new text: wall %.2fx, processor %.2fx the bare writes\n",
+              floor.ratio(), floor.ratio(true));
   vc::bench::RatioLines lines;
   lines.add("connect_vs_bare_writes", std::max(pairs.ratio(), pairs.ratio(true)), 1.5);
   lines.print();

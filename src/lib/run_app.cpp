@@ -12,6 +12,7 @@
 #include "lib/generated_context.hpp"
 #include "lib/process_plugin.hpp"
 #include "lib/setup_app_state.hpp"
+#include "platform/base/allocator.hpp"
 #include "platform/base/fatal.hpp"
 
 namespace vc {
@@ -48,6 +49,7 @@ shell::Context build_context_on_big_stack(shell::AssetTable table) {
 }  // namespace
 
 void run_app() {
+  keep_freed_memory();
   route_terminate_to_fatal();
   // The running application's log, once the setup hook has built it: the exit takes its
   // lock last.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -220,10 +221,33 @@ inline std::size_t scan_comment(std::string_view s, std::size_t pos, LexError& e
 }
 
 // White space and comments from `pos`.
+// The position of the first byte from `pos` on that is not a blank (' '), looking at
+// whole words of eight only: where fewer than eight bytes are left, `pos` moves no
+// further than the last whole word. Indentation is most of a pretty-printed file's
+// blank bytes, and a line's indentation is then one or two steps instead of one per byte.
+inline std::size_t skip_blank_words(std::string_view s, std::size_t pos) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return pos;
+  } else {
+    constexpr std::uint64_t blanks = 0x2020202020202020ull;
+    for (std::uint64_t w; s.size() - pos >= 8; pos += 8) {
+      std::memcpy(&w, s.data() + pos, 8);
+      // The first byte in text order is the word's lowest: its zero bits below the
+      // first byte that differs from a blank count the blanks before it.
+      if (const std::uint64_t differs = w ^ blanks; differs != 0) {
+        return pos + static_cast<std::size_t>(std::countr_zero(differs) / 8);
+      }
+    }
+    return pos;
+  }
+}
+
 inline std::size_t skip_trivia(std::string_view s, std::size_t pos, bool comments, LexError& err) {
   const std::size_t n = s.size();
   for (;;) {
-    while (pos < n && is_space(static_cast<unsigned char>(s[pos]))) ++pos;
+    for (pos = skip_blank_words(s, pos); pos < n && is_space(static_cast<unsigned char>(s[pos]));) {
+      pos = skip_blank_words(s, pos + 1);
+    }
     if (pos >= n || s[pos] != '/') return pos;
     if (pos + 1 >= n || (s[pos + 1] != '/' && s[pos + 1] != '*')) {
       err = {pos, "unexpected character"};

@@ -98,6 +98,43 @@ TEST(JsoncLexer, EightBytesArePlainExactlyWhenEachByteIs) {
   }
 }
 
+// Blanks are passed over eight at a time: the first byte that is no blank stops the
+// skip exactly where it stands, whatever byte it is and wherever the text ends.
+TEST(JsoncLexer, BlankSkipStopsAtTheFirstOtherByte) {
+  for (std::size_t blanks = 0; blanks <= 20; ++blanks) {
+    for (int c = 0; c < 256; ++c) {
+      if (c == ' ') continue;
+      for (std::size_t tail = 0; tail <= 9; ++tail) {
+        const std::string text = "x" + std::string(blanks, ' ') + static_cast<char>(c) + std::string(tail, ' ');
+        const std::size_t at = detail::skip_blank_words(text, 1);
+        // Only whole words are looked at, so the skip may stop short of the end's last
+        // blanks, never past the other byte.
+        const std::size_t stop = 1 + blanks;
+        const bool whole_words_reach = text.size() - 1 - (blanks / 8) * 8 >= 8;
+        const std::size_t expected = whole_words_reach ? stop : 1 + (blanks / 8) * 8;
+        if (at != expected) FAIL() << blanks << " blanks, byte " << c << ", " << tail << " after: " << at;
+      }
+    }
+  }
+}
+
+TEST(JsoncParse, BlankRunsOfAnyLengthAroundValues) {
+  for (std::size_t blanks = 0; blanks <= 40; ++blanks) {
+    const std::string b(blanks, ' ');
+    for (const std::string& text : {b + "1" + b, "[" + b + "1" + b + "," + b + "\t\n" + b + "2" + b + "]" + b,
+                                    "{" + b + "\"a\"" + b + ":" + b + "true" + b + "}" + b + "\r\n" + b}) {
+      const auto tree = parse(text);
+      ASSERT_TRUE(tree) << blanks << ": " << text;
+      EXPECT_EQ(to_json(*tree, tree->root()).dump(), text.find('{') != std::string::npos ? "{\"a\":true}"
+                                       : text.find('[') != std::string::npos ? "[1,2]"
+                                                                             : "1");
+    }
+    const auto bad = parse(b + "\t" + b + "x" + b);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().offset, 2 * blanks + 1);
+  }
+}
+
 TEST(JsoncParse, ErrorsCarryTheBytePositionOfTheFault) {
   ParseOptions no_comments;
   no_comments.allow_comments = false;

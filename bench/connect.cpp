@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/engine/change_record.hpp"
 #include "core/engine/config_engine.hpp"
@@ -188,7 +189,10 @@ void summary() {
 
 int main(int argc, char** argv) {
   return vc::bench::run_then_summarise(argc, argv, [] {
-    summary();
+    // The application runs a connect on one of its worker threads, whose allocator
+    // arena is not the main thread's.
+    std::thread t([] { summary(); });
+    t.join();
     return 0;
   });
 }

@@ -4,7 +4,10 @@
 // the user's file as it was, no record and no backup, with the records and backups
 // folders present for both sides; that reset is not timed. Wall-clock time (the flushes
 // are waiting, not computing) and the process's processor time; goal: at most 1.5x
-// the bare writes in both. Set VC_BENCH_DIR to measure another disk.
+// the bare writes in both. The summary's pairs run on a worker thread, as the
+// application's connects do, and it also times the floor no connect can go below: the
+// bare writes and the record's hash of the new text. Set VC_BENCH_DIR to measure
+// another disk.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -21,8 +24,8 @@
 #include "core/engine/change_record.hpp"
 #include "core/engine/config_engine.hpp"
 #include "core/tools/tool_catalogue.hpp"
-#include "platform/crypto/crypto.hpp"
 #include "helpers/ratio.hpp"
+#include "platform/crypto/crypto.hpp"
 
 namespace {
 

@@ -220,7 +220,6 @@ inline std::size_t scan_comment(std::string_view s, std::size_t pos, LexError& e
   return after;
 }
 
-// White space and comments from `pos`.
 // The position of the first byte from `pos` on that is not a blank (' '), looking at
 // whole words of eight only: where fewer than eight bytes are left, `pos` moves no
 // further than the last whole word. Indentation is most of a pretty-printed file's
@@ -242,6 +241,7 @@ inline std::size_t skip_blank_words(std::string_view s, std::size_t pos) {
   }
 }
 
+// White space and comments from `pos`.
 inline std::size_t skip_trivia(std::string_view s, std::size_t pos, bool comments, LexError& err) {
   const std::size_t n = s.size();
   for (;;) {

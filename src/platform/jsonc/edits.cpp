@@ -169,8 +169,31 @@ void open_empty_object(const Tree& tree, Id object, const detail::Style& style, 
   // The member gets a line of its own, and so does the closing brace.
   c.a = last_comment_end != npos ? last_comment_end : inner_begin;
   c.b = inner_end;
-  c.with = detail::join({style.newline, indent});
   close = detail::join({style.newline, base});
+  if (last_comment_end == npos) {
+    // A brace whose line already ends inside the object keeps that line's own end (CR LF,
+    // LF or a lone CR); the member's line and the closing one get the file's usual kind.
+    const std::size_t brk = text.find_first_not_of(" \t", inner_begin);
+    if (brk < inner_end && detail::is_line_break(text[brk])) {
+      c.a = detail::after_line_break(text, brk);
+      c.with = indent;
+      return;
+    }
+  }
+  c.with = detail::join({style.newline, indent});
+}
+
+// A container replaced by one written over several lines: where the old one's opening
+// line already ended inside it, that line keeps its own end (and any blanks before it)
+// instead of taking the new text's; the rest of the new text ends its lines as usual.
+void keep_opening_line_end(std::string_view text, const Node& old, const detail::Style& style, std::string& with) {
+  if (old.kind != Kind::object && old.kind != Kind::array) return;
+  const std::string_view nl = style.newline;
+  if (with.size() < 1 + nl.size() || (with[0] != '{' && with[0] != '[') || with.compare(1, nl.size(), nl) != 0) return;
+  const std::size_t brk = text.find_first_not_of(" \t", old.begin + 1);
+  if (brk >= old.end - 1 || !detail::is_line_break(text[brk])) return;
+  const std::size_t after = detail::after_line_break(text, brk);
+  with.replace(1, nl.size(), text.substr(old.begin + 1, after - (old.begin + 1)));
 }
 
 }  // namespace
@@ -202,6 +225,7 @@ Expected<Id, Error> replace_value(Tree& tree, Id id, const Json& value) {
   c.a = old.begin;
   c.b = old.end;
   detail::write_value(c.with, value, style, indent, multiline);
+  keep_opening_line_end(text, old, style, c.with);
   c.first = id;
   c.removed = old.span;
   c.owner = container;

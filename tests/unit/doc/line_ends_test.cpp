@@ -83,6 +83,35 @@ TEST(MixedLineEnds, FirstMemberAfterAComment) {
   });
 }
 
+// An empty object whose brace line ends inside it: that line keeps its own end when the
+// first member comes, and the member's line and the closing one get the file's kind.
+TEST(MixedLineEnds, FirstMemberOfAnEmptyObjectKeepsTheBraceLinesEnd) {
+  run_edit_cases(ConfigFormat::json, {
+      {"an LF brace line in a CR LF file", "{\r\n  \"o\": {\n  }\r\n}\r\n", {"o", "k"}, Json("v"),
+       "{\r\n  \"o\": {\n    \"k\": \"v\"\r\n  }\r\n}\r\n"},
+      {"blanks after the brace and an empty line", "{\r\n  \"o\": {  \n\n  }\r\n}\r\n", {"o", "k"}, Json("v"),
+       "{\r\n  \"o\": {  \n    \"k\": \"v\"\r\n  }\r\n}\r\n"},
+      {"a lone CR after the brace", "{\n  \"o\": {\r  }\n}\n", {"o", "k"}, Json("v"),
+       "{\n  \"o\": {\r    \"k\": \"v\"\n  }\n}\n"},
+      {"every line of one kind", "{\n  \"o\": {\n  }\n}\n", {"o", "k"}, Json("v"),
+       "{\n  \"o\": {\n    \"k\": \"v\"\n  }\n}\n"},
+      {"the brace's line not ended inside", "{\r\n  \"o\": {}\r\n}\r\n", {"o", "k"}, Json("v"),
+       "{\r\n  \"o\": {\r\n    \"k\": \"v\"\r\n  }\r\n}\r\n"},
+      {"the object replaced whole", "{\r\n  \"o\": {  \n  }\r\n}\r\n", {"o"}, Json{{"k", "v"}},
+       "{\r\n  \"o\": {  \n    \"k\": \"v\"\r\n  }\r\n}\r\n"},
+      {"a list replaced whole", "{\r\n  \"o\": [\n  ]\r\n}\r\n", {"o"}, Json{{"k", "v"}},
+       "{\r\n  \"o\": {\n    \"k\": \"v\"\r\n  }\r\n}\r\n"},
+  });
+  // As fuzzing found it: "env" opens on a line ending in LF in a CR LF file, and a lone CR
+  // stands before its closing brace.
+  const std::string found = test::read_file(std::filesystem::path(VC_SOURCE_DIR) /
+                                            "fuzz/seeds/document/json_member_into_empty_object_lf_brace_line_crlf.bin");
+  ASSERT_EQ(found.substr(0, 16), "{\r\n\t\"env\": {\n\t\r}");
+  std::string want = found;
+  want.replace(13, 2, "\t\t\"k\": 1\r\n\t");
+  run_edit_cases(ConfigFormat::json, {{"the finding", found, {"env", "k"}, Json(1), want}});
+}
+
 // A lone CR is no line break of its own kind, but it ends a line comment and starts a
 // line for the editor. A removal never brings it together with an LF, which would read
 // as one CR LF: a line end of the kind few or none of the file's lines have. The lone

@@ -121,6 +121,13 @@ Id last_child(const Tree& tree, Id container) {
   return last;
 }
 
+// Just after the line break that ends the line of `pos` when only blanks come before it
+// and it lies before `end`; npos when a token, a comment or `end` comes first.
+std::size_t after_blank_line_end(std::string_view text, std::size_t pos, std::size_t end) {
+  const std::size_t brk = text.find_first_not_of(" \t", pos);
+  return brk < end && detail::is_line_break(text[brk]) ? detail::after_line_break(text, brk) : npos;
+}
+
 // Appending to an object without members: it becomes multi-line first. Comments already
 // inside stay above the new member. `close` is what must follow the new member.
 void open_empty_object(const Tree& tree, Id object, const detail::Style& style, Change& c,
@@ -173,9 +180,8 @@ void open_empty_object(const Tree& tree, Id object, const detail::Style& style, 
   if (last_comment_end == npos) {
     // A brace whose line already ends inside the object keeps that line's own end (CR LF,
     // LF or a lone CR); the member's line and the closing one get the file's usual kind.
-    const std::size_t brk = text.find_first_not_of(" \t", inner_begin);
-    if (brk < inner_end && detail::is_line_break(text[brk])) {
-      c.a = detail::after_line_break(text, brk);
+    if (const std::size_t kept = after_blank_line_end(text, inner_begin, inner_end); kept != npos) {
+      c.a = kept;
       c.with = indent;
       return;
     }
@@ -190,9 +196,8 @@ void keep_opening_line_end(std::string_view text, const Node& old, const detail:
   if (old.kind != Kind::object && old.kind != Kind::array) return;
   const std::string_view nl = style.newline;
   if (with.size() < 1 + nl.size() || (with[0] != '{' && with[0] != '[') || with.compare(1, nl.size(), nl) != 0) return;
-  const std::size_t brk = text.find_first_not_of(" \t", old.begin + 1);
-  if (brk >= old.end - 1 || !detail::is_line_break(text[brk])) return;
-  const std::size_t after = detail::after_line_break(text, brk);
+  const std::size_t after = after_blank_line_end(text, old.begin + 1, old.end - 1);
+  if (after == npos) return;
   with.replace(1, nl.size(), text.substr(old.begin + 1, after - (old.begin + 1)));
 }
 

@@ -5,8 +5,10 @@
 
 #include "core/doc/document.hpp"
 #include "core/engine/backup.hpp"
+#include "core/engine/created_folders.hpp"
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
+#include "core/engine/linked_file.hpp"
 #include "core/engine/our_entries.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
@@ -82,16 +84,25 @@ Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const st
 }
 
 // The write that restores one file, or none when the file is gone.
-Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& file, std::vector<std::string>& kept) {
+Expected<std::optional<PlannedWrite>, FileError> restore_file(const fs::path& dir, std::string_view tool,
+                                                              const FileRecord& recorded, std::vector<std::string>& kept) {
+  // A link re-pointed since our write leads to another file: the one our write went to
+  // is restored, and named.
+  const std::optional<FileRecord> moved_link = retargeted(recorded);
+  const FileRecord& file = moved_link ? *moved_link : recorded;
+
   auto current = read_text_file(file.path);
   if (!current) return Unexpected(current.error());
-  if (!current->has_value()) return std::optional<PlannedWrite>();
+  if (!current->has_value()) {
+    if (auto missing = check_missing(recorded, file.path); !missing) return Unexpected(missing.error());
+    return std::optional<PlannedWrite>();
+  }
   const std::string& bytes = **current;
 
   if (sha256_hex(bytes) == file.after) {
     std::optional<std::string> backup;
     if (file.backup) {
-      auto read = read_text_file(*file.backup);
+      auto read = read_backup(dir, tool, *file.backup);
       if (!read) return Unexpected(read.error());
       backup = std::move(*read);
     }
@@ -99,10 +110,13 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& 
     if (!file.existed) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::nullopt});
   }
   // An env line is put back as the backup has it; a backup that cannot be read only
-  // means the line is written afresh.
+  // means the line is written afresh. A record naming a file that is no backup of ours
+  // is damaged all the same.
   std::optional<std::string> backup;
   if (file.format == ConfigFormat::env && file.backup) {
-    if (auto read = read_text_file(*file.backup); read) backup = std::move(*read);
+    auto read = read_backup(dir, tool, *file.backup);
+    if (!read && read.error().kind == FileErrorKind::record) return Unexpected(read.error());
+    if (read) backup = std::move(*read);
   }
   auto write = revert_fields(file, bytes, backup, kept);
   if (!write) return Unexpected(write.error());
@@ -122,18 +136,22 @@ Expected<RestoredFiles, FileError> restore_files(const fs::path& dir, std::strin
   // beside the record and the backups.
   std::vector<fs::path> written = {record_path(dir, tool), backups_dir(dir) / "-"};
   if (*record)
-    for (const auto& file : (*record)->files) written.push_back(file.path);
+    for (const auto& file : (*record)->files) {
+      written.push_back(file.path);
+      if (file.target) written.push_back(*file.target);
+    }
   remove_stale_temp_files(written);
   if (!*record) return RestoredFiles{};
 
   RestoredFiles restored{std::move(*record), {}};
   std::vector<PlannedWrite> writes;
   for (const auto& file : restored.record->files) {
-    auto write = restore_file(file, restored.kept);
+    auto write = restore_file(dir, tool, file, restored.kept);
     if (!write) return Unexpected(write.error());
     if (*write) writes.push_back(std::move(**write));
   }
   if (auto done = write_planned_files(writes); !done) return Unexpected(done.error());
+  remove_created_folders(*restored.record);
   return restored;
 }
 
@@ -156,9 +174,9 @@ Expected<void, FileError> restore_moved_files(const fs::path& dir, std::string_v
 }
 
 void delete_backups(const fs::path& dir, const Record& record) {
-  std::error_code ignored;
   for (const auto& file : record.files)
-    if (file.backup) fs::remove(*file.backup, ignored);
+    if (file.backup) remove_backup(dir, record.tool, *file.backup);
+  std::error_code ignored;
   fs::remove(record_path(dir, record.tool), ignored);
 }
 

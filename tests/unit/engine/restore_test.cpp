@@ -52,7 +52,10 @@ TEST(RestoreDecision, EachFileByWhatItHoldsAndWhatWasRecorded) {
     EngineHome h;
     const auto backup = h.data() / "backups/cc-0-00000000-0000-4000-8000-000000000000";
     if (c.file) write_file(h.settings(), *c.file);
-    if (c.backup_present) write_file(backup, "BACKUP {\"theme\": 1}");
+    if (c.backup_present) {
+      write_file(backup, "BACKUP {\"theme\": 1}");
+      fs::permissions(backup, fs::perms::owner_read | fs::perms::owner_write);  // private, as make_backup leaves it
+    }
     FileRecord file{h.settings(), ConfigFormat::json, c.existed,
                     c.backup_recorded ? std::optional<fs::path>(backup) : std::nullopt,
                     c.after_matches && c.file ? sha256_hex(*c.file) : std::string(64, '0'),

@@ -194,6 +194,56 @@ TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
   }
 }
 
+// The file a write went to through a link, and the folders the first write made: members
+// that came after the others, so a record of an earlier build (and the array form of
+// one) reads as ever, without them. The folders can only be folders above the file.
+TEST(ParseRecordWrittenThroughLinks, ReadsTargetAndMadeFoldersAndRefusesOthers) {
+  struct Case {
+    const char* name;
+    std::string tail;  // after the file's `fields`
+    std::optional<std::string> target;
+    std::vector<std::string> folders;
+    bool reads;
+  };
+  const std::string head = R"("path":"/h/.config/opencode/opencode.json","format":"json","existed":false,"backup":null,"after":"","fields":[])";
+  const std::vector<Case> cases = {
+      {"left out: as an earlier build wrote it", "", std::nullopt, {}, true},
+      {"target", R"(,"target":"/h/dotfiles/oc/opencode.json")", "/h/dotfiles/oc/opencode.json", {}, true},
+      {"target null", R"(,"target":null)", std::nullopt, {}, true},
+      {"folders above the file", R"(,"created_folders":["/h/.config","/h/.config/opencode"])", std::nullopt,
+       {"/h/.config", "/h/.config/opencode"}, true},
+      {"both, in either order", R"(,"created_folders":["/h/.config/opencode"],"target":"/t")", "/t", {"/h/.config/opencode"}, true},
+      {"target not a string", R"(,"target":["/t"])", std::nullopt, {}, false},
+      {"folders not a list", R"(,"created_folders":"/h/.config")", std::nullopt, {}, false},
+      {"a folder beside the file's", R"(,"created_folders":["/h/.config/other"])", std::nullopt, {}, false},
+      {"the file itself", R"(,"created_folders":["/h/.config/opencode/opencode.json"])", std::nullopt, {}, false},
+      {"the root", R"(,"created_folders":["/"])", std::nullopt, {}, false},
+      {"a folder spelled with a trailing slash", R"(,"created_folders":["/h/.config/"])", std::nullopt, {}, false},
+      {"a relative folder", R"(,"created_folders":[".config"])", std::nullopt, {}, false},
+      {"folders given twice", R"(,"created_folders":[],"created_folders":[])", std::nullopt, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = parse_record(record_with_file("{" + head + c.tail + "}"));
+    if (!c.reads) {
+      EXPECT_EQ(outcome(r), "record");
+      continue;
+    }
+    ASSERT_EQ(outcome(r), "ok");
+    const FileRecord& f = r->files[0];
+    EXPECT_EQ(f.target, c.target ? std::optional<std::filesystem::path>(*c.target) : std::nullopt);
+    EXPECT_EQ(f.created_folders, std::vector<std::filesystem::path>(c.folders.begin(), c.folders.end()));
+  }
+
+  const std::string array = R"(["/h/a/b.json","json",false,null,"",[])";
+  EXPECT_EQ(outcome(parse_record(record_with_file(array + "]"))), "ok");
+  EXPECT_EQ(outcome(parse_record(record_with_file(array + R"(,"/t"])"))), "ok");
+  auto both = parse_record(record_with_file(array + R"(,"/t",["/h/a"]])"));
+  ASSERT_EQ(outcome(both), "ok");
+  EXPECT_EQ(both->files[0].created_folders, std::vector<std::filesystem::path>{"/h/a"});
+  EXPECT_EQ(outcome(parse_record(record_with_file(array + R"(,"/t",["/h/a"],null])"))), "record");
+}
+
 TEST(ParseRecordValues, BeforeKeepsKindsAndOrderOfTheDocument) {
   auto r = parse_record(record_with_field(
       R"({"path":["p"],"before":{"z":1,"a":1.0,"m":[18446744073709551615,-1,-0.0,"s",true,null],"e":{}},"ours":"f","created_parents":[]})"));

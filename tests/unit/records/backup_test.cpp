@@ -112,6 +112,17 @@ TEST(RecordedBackup, OnlyAPrivateFileOfOursInOurBackupsFolder) {
     EXPECT_EQ(::chmod(p.c_str(), mode), 0);
     return p;
   };
+  // The user's thesis, reached from our folder under a backup's name.
+  enum class Name { link, hard_link };
+  const auto thesis_in_ours = [&](Name name) {
+    return [&mine, name](const fs::path& tmp, const fs::path& ours, const std::string& fresh) {
+      const fs::path thesis = mine(tmp / "Documents/thesis.txt", "thesis", 0600);
+      fs::create_directories(ours);
+      if (name == Name::link) fs::create_symlink(thesis, ours / fresh);
+      else fs::create_hard_link(thesis, ours / fresh);
+      return ours / fresh;
+    };
+  };
   const std::vector<Case> cases = {
       {"a backup we made",
        [](const fs::path& tmp, const fs::path&, const std::string&) { return *make_backup(tmp / "data", "cc", 0, "old"); },
@@ -132,22 +143,8 @@ TEST(RecordedBackup, OnlyAPrivateFileOfOursInOurBackupsFolder) {
       {"another tool's backup",
        [&](const fs::path&, const fs::path& ours, const std::string& fresh) { return mine(ours / ("cx" + fresh.substr(2)), "old", 0600); },
        "record", false},
-      {"a link to the user's file",
-       [&](const fs::path& tmp, const fs::path& ours, const std::string& fresh) {
-         mine(tmp / "Documents/thesis.txt", "thesis", 0600);
-         fs::create_directories(ours);
-         fs::create_symlink(tmp / "Documents/thesis.txt", ours / fresh);
-         return ours / fresh;
-       },
-       "record", false},
-      {"a second name of the user's file",
-       [&](const fs::path& tmp, const fs::path& ours, const std::string& fresh) {
-         mine(tmp / "Documents/thesis.txt", "thesis", 0600);
-         fs::create_directories(ours);
-         fs::create_hard_link(tmp / "Documents/thesis.txt", ours / fresh);
-         return ours / fresh;
-       },
-       "record", false},
+      {"a link to the user's file", thesis_in_ours(Name::link), "record", false},
+      {"a second name of the user's file", thesis_in_ours(Name::hard_link), "record", false},
       {"readable by others", [&](const fs::path&, const fs::path& ours, const std::string& fresh) { return mine(ours / fresh, "old", 0644); },
        "record", false},
       {"a folder",

@@ -44,7 +44,7 @@ const DIALOGS: Record<DialogName, DialogBody> = {
             <Button
               kind="filled"
               disabled={app.connectModel === "" || app.working}
-              onClick={() => void app.connectTool(selectedTool, app.connectModel, "restart")}
+              onClick={() => void app.connectTool(selectedTool, app.connectModel, app.connectMode)}
             >
               {t("doConnect")}
             </Button>
@@ -220,9 +220,13 @@ const DIALOGS: Record<DialogName, DialogBody> = {
       app.clearFailures();
       app.setDialog(null);
     };
+    const names = app.failures.map((f) => toolName(f.tool)).join(", ");
+    // A key removal that could not restore a tool keeps the key: said, with what to do.
+    // The sentence that names missing write permission is used only when that is the cause.
+    const allPerm = app.failures.every((f) => flagFromFileError(f.problem)?.flag === "perm");
     return (
       <ModalDialog
-        title={app.t("partFail", { t: app.failures.map((f) => toolName(f.tool)).join(", ") })}
+        title={app.t(app.keyKept ? "discFail" : "partFail", { t: names })}
         onClose={dismiss}
         actions={
           <>
@@ -244,6 +248,7 @@ const DIALOGS: Record<DialogName, DialogBody> = {
             </div>
           );
         })}
+        {app.keyKept ? <p>{app.t(allPerm ? "discFailB" : "discKeptB")}</p> : null}
       </ModalDialog>
     );
   },

@@ -19,6 +19,13 @@ export function modelGroups(models: readonly string[]): { label: string; ids: st
   );
 }
 
+// The first option, for a value the list does not hold: "—" for none, and a model the
+// service no longer offers marked as such, never shown as if it could be chosen again.
+export function currentLabel(t: Translator, models: readonly string[], value: string): string {
+  if (value === "") return "—";
+  return models.length > 0 ? t("modelGone", { m: value }) : value;
+}
+
 export function ModelSelect({ t, models, value, note, disabled, onChange }: ModelSelectProps) {
   const noteId = useId();
   const groups = modelGroups(models);
@@ -40,7 +47,7 @@ export function ModelSelect({ t, models, value, note, disabled, onChange }: Mode
           disabled={disabled || models.length === 0}
           onChange={(e) => onChange(e.target.value)}
         >
-          {models.includes(value) ? null : <option value={value}>{value === "" ? "—" : value}</option>}
+          {models.includes(value) ? null : <option value={value}>{currentLabel(t, models, value)}</option>}
           {groups.map((g) => (
             <optgroup key={g.label} label={g.label}>
               {g.ids.map((id) => (

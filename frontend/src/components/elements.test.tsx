@@ -80,10 +80,11 @@ describe("ModelSelect", () => {
 
   it.each([
     {
+      // marked, never shown as if it could be chosen
       name: "a value no longer usable comes first, before the family groups",
       models: ["gpt-6", "claude-opus-5", "claude-sonnet-5"],
       value: "claude-old",
-      want: [["", "claude-old"], ["Claude", "claude-opus-5"], ["Claude", "claude-sonnet-5"], ["GPT", "gpt-6"]],
+      want: [["", "claude-old (no longer offered)"], ["Claude", "claude-opus-5"], ["Claude", "claude-sonnet-5"], ["GPT", "gpt-6"]],
       disabled: false,
     },
     {

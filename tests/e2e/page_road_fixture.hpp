@@ -82,6 +82,15 @@ class PageRoadFixture : public ::testing::Test {
         << tool;
   }
 
+  // Settings, "Change key", the new key typed and confirmed.
+  static void change_key_in_settings(AppUnderTest& app, const std::string& key) {
+    app.click_button("Settings");
+    app.click_button("Change key");
+    app.find("dialog[open] #key");
+    app.type("#key", key);
+    app.click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  }
+
   static void go_home(AppUnderTest& app) {
     app.click_button("Back");
     app.find(".home-title");

@@ -101,11 +101,7 @@ TEST_F(PageRoad, KeyToolsConnectTestRestoreRestoreAllChangeKeyAndRemove) {
   // A new key: the connected tool takes it, the keyring holds it.
   app->click_button("Back");
   connect_from_detail(*app, "Claude Code", "claude-sonnet-4-5");
-  app->click_button("Settings");
-  app->click_button("Change key");
-  app->find("dialog[open] #key");
-  app->type("#key", kNewKey);
-  app->click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  change_key_in_settings(*app, kNewKey);
   ASSERT_TRUE(wait_for_notice(*app, "Change key ✓"));
   EXPECT_EQ(stored_key(), kNewKey);
   EXPECT_EQ(read_jsonc(claude)["env"]["ANTHROPIC_AUTH_TOKEN"], kNewKey);
@@ -267,11 +263,7 @@ TEST_F(PageRoad, AKeyChangeThatAToolDidNotTakeIsNotAnnouncedAsDone) {
   // Its settings file is now a folder: the new key cannot be written there.
   fs::remove(opencode);
   fs::create_directory(opencode);
-  app->click_button("Settings");
-  app->click_button("Change key");
-  app->find("dialog[open] #key");
-  app->type("#key", kNewKey);
-  app->click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  change_key_in_settings(*app, kNewKey);
   ASSERT_TRUE(wait_until_no_dialog(*app));
 
   // Where the user is, the tool that kept the old key is named; nothing says it worked.

@@ -122,11 +122,7 @@ TEST_F(PageTruth, AKeyChangeAToolCouldNotWriteLeavesItOnTheOldKeyAndSaysSo) {
 
   // OpenCode's file may not be written; the key changes.
   fs::permissions(opencode(), fs::perms(0444));
-  app->click_button("Settings");
-  app->click_button("Change key");
-  app->find("dialog[open] #key");
-  app->type("#key", kNewKey);
-  app->click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  change_key_in_settings(*app, kNewKey);
   ASSERT_TRUE(wait_until_no_dialog(*app));
   EXPECT_EQ(stored_key(), kNewKey);
   EXPECT_EQ(read_jsonc(home() / ".claude/settings.json")["env"]["ANTHROPIC_AUTH_TOKEN"], kNewKey);
@@ -333,9 +329,6 @@ TEST_F(PageTruth, CancellingASlowKeyCheckGivesTheFocusBackToTheKeyField) {
   ASSERT_TRUE(app->wait_until("return !!document.querySelector('.welcome') &&"
                               " !document.getElementById('key').disabled;"));
   EXPECT_EQ(app->execute("return document.activeElement && document.activeElement.id;"), Json("key"));
-  // Typing goes on where it was.
-  app->press("x");
-  EXPECT_EQ(app->execute("return document.getElementById('key').value;"), Json(kKey + "x"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/tools/tool_status.hpp"
 
+#include <algorithm>
+
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
 #include "core/doc/load_document.hpp"
@@ -59,8 +61,12 @@ void compare_planned(const Json& current, const Json& planned, const std::string
     }
     return;
   }
-  if (planned.is_array() && current.is_array() && planned.size() == current.size()) {
-    for (std::size_t i = 0; i < planned.size(); ++i) compare_planned(current[i], planned[i], key, other, old_key);
+  // Lists compare element by element as far as both go, so a key in an entry is found
+  // even when the plan lists more entries (new models) than the file.
+  if (planned.is_array() && current.is_array()) {
+    if (planned.size() != current.size()) other = true;
+    for (std::size_t i = 0; i < std::min(planned.size(), current.size()); ++i)
+      compare_planned(current[i], planned[i], key, other, old_key);
     return;
   }
   if (!json_equal(current, planned)) other = true;

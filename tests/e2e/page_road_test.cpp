@@ -317,15 +317,7 @@ TEST_F(PageRoad, AToolBlockedForThisVersionWithoutAnUpdateIsPausedNotPromisedAnU
   EXPECT_EQ(app->execute("return document.body.textContent.includes('Files that will change') ||"
                          " document.body.textContent.includes('Update before connecting');"),
             Json(false));
-  save_screenshot(*app, "road-blocked");
-  for (const std::string lang : {"ja", "de", "en"}) {
-    app->click("button[aria-controls][aria-expanded]");
-    app->click(".menu button[lang='" + lang + "']");
-    ASSERT_TRUE(app->wait_until("return document.documentElement.lang === '" + lang + "';"));
-    settle(*app);
-    for (const auto& p : layout_problems(*app)) ADD_FAILURE() << lang << ": " << p;
-    save_screenshot(*app, "road-blocked-" + lang);
-  }
+  for (const auto& p : photograph_in_languages(*app, "road-blocked")) ADD_FAILURE() << p;
 }
 
 // The top bar's amount and the banner's words agree: -0 owes nothing, a debt is named.

@@ -5,6 +5,8 @@
 // second upload too soon. Each state is photographed in English, Japanese and German.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/page_road_fixture.hpp"
 
 namespace vc::e2e {
@@ -20,21 +22,8 @@ class PageTruth : public PageRoadFixture {
   fs::path opencode() const { return home() / ".config/opencode/opencode.json"; }
   fs::path records() const { return home() / "Library/Application Support/Vellumcrest Desktop/records"; }
 
-  // The window as it stands, in Japanese and German and then English again, picked from the
-  // language menu as a person would; each checked for cut or overflowing text.
   static void photograph(AppUnderTest& app, const std::string& name) {
-    for (const std::string lang : {"ja", "de", "en"}) {
-      pick_language(app, lang);
-      settle(app);
-      for (const auto& p : layout_problems(app)) ADD_FAILURE() << name << " in " << lang << ": " << p;
-      save_screenshot(app, "truth-" + name + "-" + lang);
-    }
-  }
-
-  static void pick_language(AppUnderTest& app, const std::string& lang) {
-    app.click("button[aria-controls][aria-expanded]");
-    app.click(".menu button[lang='" + lang + "']");
-    ASSERT_TRUE(app.wait_until("return document.documentElement.lang === '" + lang + "';")) << lang;
+    for (const auto& p : photograph_in_languages(app, "truth-" + name)) ADD_FAILURE() << name << " in " << p;
   }
 
   // The home screen's switch of a tool, the connect dialog with its preset model, Connect.
@@ -81,9 +70,10 @@ TEST_F(PageTruth, AModelTheServiceWithdrewIsMarkedAndNeverSentAgain) {
   ASSERT_EQ(opencode_model(), "vellumcrest/claude-opus-4-1");
   go_home(*app);
 
-  // The service stops offering it.
+  // The service replaces it with its successor.
   ServiceScript withdrawn;
-  std::erase(withdrawn.models, "claude-opus-4-1");
+  std::replace(withdrawn.models.begin(), withdrawn.models.end(), std::string("claude-opus-4-1"),
+               std::string("claude-opus-4-5"));
   route_service(service_, withdrawn);
   scan_again(*app);
   ASSERT_TRUE(wait_for([&] { return row_status(*app, "OpenCode") == "claude-opus-4-1 · New models available"; }))
@@ -95,14 +85,24 @@ TEST_F(PageTruth, AModelTheServiceWithdrewIsMarkedAndNeverSentAgain) {
   EXPECT_EQ(text_of(*app, ".detail select option"), "claude-opus-4-1 (no longer offered)");
   photograph(*app, "withdrawn-model");
 
-  // "Update models" never sends the withdrawn model: the connect dialog offers one the
-  // service has, and connecting with it updates the models.
-  app->click_button("Update models");
-  app->find("dialog[open] select");
+  // "Update models" never sends the withdrawn model: the connect dialog says why and offers
+  // one the service has, and connecting with it updates the models.
+  for (const std::string lang : {"ja", "de", "en"}) {
+    pick_language(*app, lang);
+    app->click(".detail .banner .btn-tonal");
+    app->find("dialog[open] select");
+    settle(*app);
+    save_screenshot(*app, "truth-withdrawn-model-dialog-" + lang);
+    if (lang != "en") {
+      app->press(kEscape);
+      ASSERT_TRUE(wait_until_no_dialog(*app));
+    }
+  }
+  EXPECT_NE(text_of(*app, "dialog[open]").find("claude-opus-4-1 is no longer offered. Choose another model."),
+            std::string::npos);
   const std::string chosen = app->execute("return document.querySelector('dialog[open] select').value;");
   EXPECT_FALSE(chosen.empty());
   EXPECT_NE(chosen, "claude-opus-4-1");
-  save_screenshot(*app, "truth-withdrawn-model-dialog-en");
   app->click_button("Connect");
   ASSERT_TRUE(app->wait_until("const b = document.querySelector('.detail .banner');"
                               "return !!b && b.textContent === 'Models updated. Restart OpenCode';"))
@@ -206,7 +206,7 @@ TEST_F(PageTruth, RetryRunsTheFailedModelChangeAgain) {
   app->click(".detail select option[value='claude-haiku-4-5']");
   ASSERT_TRUE(app->wait_until("const b = document.querySelector('.detail .banner strong');"
                               "return !!b && b.textContent === 'Nothing changed: no permission to write';"));
-  save_screenshot(*app, "truth-retry-before-en");
+  photograph(*app, "retry-before");
   EXPECT_EQ(opencode_model(), "vellumcrest/claude-sonnet-4-5");
 
   // The user fixes the file; Retry makes the change.
@@ -302,14 +302,21 @@ TEST_F(PageTruth, UnreadableRestoreDataIsListedAsConnectedWithAWayToSupport) {
   app->find("//dialog[@open]//code[contains(@class,'upload-code')]");
   app->click_button("Got it");
   ASSERT_TRUE(wait_until_no_dialog(*app));
-  app->click("//main[contains(@class,'detail')]//section[contains(@class,'banner')]//button[normalize-space(.)="
-             "'Upload diagnostic logs']");
-  app->click_button("Upload");
-  app->find("//dialog[@open]//p[@role='alert']");
-  const std::string refused = text_of(*app, "dialog[open] p[role=alert]");
-  EXPECT_TRUE(refused.starts_with("Too many uploads. You can try again at ")) << refused;
-  EXPECT_EQ(refused.find("later"), std::string::npos) << refused;
-  save_screenshot(*app, "truth-upload-too-soon-en");
+  for (const std::string lang : {"ja", "de", "en"}) {
+    pick_language(*app, lang);
+    app->click(".detail .banner .acts button");
+    app->click("dialog[open] footer .btn-filled");
+    app->find("//dialog[@open]//p[@role='alert']");
+    settle(*app);
+    save_screenshot(*app, "truth-upload-too-soon-" + lang);
+    if (lang == "en") {
+      const std::string refused = text_of(*app, "dialog[open] p[role=alert]");
+      EXPECT_TRUE(refused.starts_with("Too many uploads. You can try again at ")) << refused;
+      EXPECT_EQ(refused.find("later"), std::string::npos) << refused;
+    }
+    app->press(kEscape);
+    ASSERT_TRUE(wait_until_no_dialog(*app));
+  }
   EXPECT_EQ(requests_to("/api/desktop/logs"), 1u);
 }
 

@@ -150,6 +150,33 @@ TEST_F(PageUpdate, AnOfferedUpdateInstallsWithItsProgressAndThePageComesBack) {
   if (auto p = bus_name_pid(instance_)) ::kill(*p, SIGTERM);
 }
 
+TEST_F(PageUpdate, AFailedInstallSaysWhyAndWhatToDo) {
+  offer_release("1.2.0", R"({"latest":"1.2.0"})");
+  // What arrives is not the archive that was signed.
+  server_.route("GET", "/archive.tar.gz",
+                [](const test::FakeRequest&) { return ServedResponse::bytes(std::string(64 * 1024, 'x')); });
+  AppUnderTest app(env(), executable());
+  app.wait_for_page();
+  app.find(".welcome");
+  VC_WAIT_FOR_KEY_COMMANDS(app);
+  app.type("#key", kKey);
+  app.click_button("Continue");
+  ASSERT_TRUE(app.wait_until("const b = document.querySelector('.page .banner strong');"
+                             "return !!b && b.textContent === 'Version 1.2.0 is available';"));
+  app.click_button("Update now");
+  ASSERT_TRUE(app.wait_until("const b = document.querySelector('.page .banner.err strong');"
+                             "return !!b && b.textContent === 'Couldn’t install the update';",
+                             std::chrono::seconds(60)))
+      << banner_text(app);
+  EXPECT_EQ(app.execute("return document.querySelector('.page .banner .banner-body').textContent;"),
+            Json("The download failed its security check and wasn’t installed. Get the new version from the download "
+                 "page."));
+  EXPECT_EQ(app.execute("return [...document.querySelectorAll('.page .banner button')].map((b) => b.textContent);"),
+            Json::parse(R"(["Update now", "Go to download", "Upload diagnostic logs", "Later"])"));
+  for (const auto& p : photograph_in_languages(app, "update-install-failed")) ADD_FAILURE() << p;
+  if (auto p = bus_name_pid(instance_)) ::kill(*p, SIGTERM);
+}
+
 TEST_F(PageUpdate, ARequiredUpdateHidesEverythingButItsBanner) {
   offer_release("2.0.0", R"({"latest":"2.0.0","minVersion":"2.0.0"})");
   AppUnderTest app(env(), executable());

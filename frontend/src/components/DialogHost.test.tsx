@@ -116,8 +116,11 @@ describe("DialogHost", () => {
     update({ connectModel: "claude-opus-5" });
     await user.click(screen.getByRole("button", { name: "Connect" }));
     expect(ops.connectTool).toHaveBeenCalledWith("cc", "claude-opus-5", "restart");
-    // opened to update the models of a tool whose model is no longer offered
-    update({ connectModel: "claude-opus-5", connectMode: "updated" });
+    // opened to update the models of a tool whose model is no longer offered: it says so
+    expect(screen.queryByText(/no longer offered/)).toBeNull();
+    const gone = [tool("cc", { connected: true, model: "claude-old" })];
+    update({ connectModel: "claude-opus-5", connectMode: "updated", toolList: gone });
+    expect(screen.getByText("claude-old is no longer offered. Choose another model.")).toBeTruthy();
     await user.click(screen.getByRole("button", { name: "Connect" }));
     expect(ops.connectTool).toHaveBeenLastCalledWith("cc", "claude-opus-5", "updated");
     update({ working: true });

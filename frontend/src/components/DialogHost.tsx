@@ -21,6 +21,14 @@ export function guideAddress(tool: string, origin: string | undefined): string {
 
 type DialogBody = (app: AppView, diagnostics: ReactNode) => ReactNode;
 
+// Opened to update the models of a tool whose model the service no longer offers: why a
+// model must be chosen.
+function withdrawnNote(app: AppView): string | undefined {
+  const current = app.selectedToolState?.model;
+  if (app.connectMode !== "updated" || !current || app.usableModels.includes(current)) return undefined;
+  return app.t("eGone", { m: current });
+}
+
 const close = (app: AppView) => () => app.setDialog(null);
 
 const cancelButton = (app: AppView, onClick: () => void = close(app)) => (
@@ -51,7 +59,13 @@ const DIALOGS: Record<DialogName, DialogBody> = {
           </>
         }
       >
-        <ModelSelect t={t} models={app.usableModels} value={app.connectModel} onChange={app.setConnectModel} />
+        <ModelSelect
+          t={t}
+          models={app.usableModels}
+          value={app.connectModel}
+          note={withdrawnNote(app)}
+          onChange={app.setConnectModel}
+        />
         {note ? <div className="callout">{t(note)}</div> : null}
         <p>{t("keyNote")}</p>
         <h3>{t("files")}</h3>

@@ -124,6 +124,17 @@ describe("ModelSelect", () => {
     await userEvent.setup({ delay: null }).selectOptions(select, "claude-b");
     expect(onChange).toHaveBeenCalledWith("claude-b");
   });
+
+  // The drop-down is narrower than the mark after a long id: the note says it in words.
+  it.each([
+    ["a withdrawn model", ["claude-a"], "claude-old", "claude-old is no longer offered. Choose another model. Restart it"],
+    ["an offered model", ["claude-a"], "claude-a", "Restart it"],
+    ["a model while no list is loaded", [], "claude-old", "Restart it"],
+  ])("the note of %s", (_n, models, value, text) => {
+    render(<ModelSelect t={t} models={models} value={value} note="Restart it" onChange={() => {}} />);
+    const select = screen.getByRole("combobox", { name: "Model" });
+    expect(document.getElementById(select.getAttribute("aria-describedby")!)?.textContent).toBe(text);
+  });
 });
 
 describe("KeyForm", () => {

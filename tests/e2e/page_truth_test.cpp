@@ -26,6 +26,22 @@ class PageTruth : public PageRoadFixture {
     for (const auto& p : photograph_in_languages(app, "truth-" + name)) ADD_FAILURE() << name << " in " << p;
   }
 
+  // A dialog opened as a person opens it, until `shown` is there, photographed in Japanese,
+  // German and English; the first two are closed with Escape, the English one stays open.
+  static void photograph_dialog(AppUnderTest& app, const std::string& name, const std::function<void()>& open,
+                                const std::string& shown) {
+    for (const std::string lang : {"ja", "de", "en"}) {
+      pick_language(app, lang);
+      open();
+      app.find(shown);
+      settle(app);
+      save_screenshot(app, "truth-" + name + "-" + lang);
+      if (lang == "en") break;
+      app.press(kEscape);
+      ASSERT_TRUE(wait_until_no_dialog(app)) << name << " in " << lang;
+    }
+  }
+
   // The home screen's switch of a tool, the connect dialog with its preset model, Connect.
   static void connect_from_home(AppUnderTest& app, const std::string& tool) {
     app.click(switch_of(tool));
@@ -87,17 +103,8 @@ TEST_F(PageTruth, AModelTheServiceWithdrewIsMarkedAndNeverSentAgain) {
 
   // "Update models" never sends the withdrawn model: the connect dialog says why and offers
   // one the service has, and connecting with it updates the models.
-  for (const std::string lang : {"ja", "de", "en"}) {
-    pick_language(*app, lang);
-    app->click(".detail .banner .btn-tonal");
-    app->find("dialog[open] select");
-    settle(*app);
-    save_screenshot(*app, "truth-withdrawn-model-dialog-" + lang);
-    if (lang != "en") {
-      app->press(kEscape);
-      ASSERT_TRUE(wait_until_no_dialog(*app));
-    }
-  }
+  photograph_dialog(
+      *app, "withdrawn-model-dialog", [&] { app->click(".detail .banner .btn-tonal"); }, "dialog[open] select");
   EXPECT_NE(text_of(*app, "dialog[open]").find("claude-opus-4-1 is no longer offered. Choose another model."),
             std::string::npos);
   const std::string chosen = app->execute("return document.querySelector('dialog[open] select').value;");
@@ -173,24 +180,19 @@ TEST_F(PageTruth, AKeyRemovalThatCouldNotRestoreAToolSaysTheKeyWasKept) {
   app->find(".settings");
 
   // In each language, as often as the user tries: the key stays, and the dialog says so.
-  for (const std::string lang : {"ja", "de", "en"}) {
-    pick_language(*app, lang);
+  const auto remove_key = [&] {
     app->click(".settings > .center-actions button");
     app->click("dialog[open] footer .btn-filled");
-    app->find("//dialog[@open][.//code]");
-    settle(*app);
-    save_screenshot(*app, "truth-key-kept-" + lang);
-    if (lang == "en") {
-      EXPECT_EQ(text_of(*app, "dialog[open] h2"), "OpenCode wasn’t restored and the key was kept");
-      EXPECT_NE(text_of(*app, "dialog[open]").find(
-                    "No permission to write. The key and restore data are kept. Fix it and retry."),
-                std::string::npos)
-          << text_of(*app, "dialog[open]");
-    }
-    app->press(kEscape);
-    ASSERT_TRUE(wait_until_no_dialog(*app));
-    EXPECT_EQ(stored_key(), kKey);
-  }
+  };
+  photograph_dialog(*app, "key-kept", remove_key, "//dialog[@open][.//code]");
+  EXPECT_EQ(text_of(*app, "dialog[open] h2"), "OpenCode wasn’t restored and the key was kept");
+  EXPECT_NE(text_of(*app, "dialog[open]").find(
+                "No permission to write. The key and restore data are kept. Fix it and retry."),
+            std::string::npos)
+      << text_of(*app, "dialog[open]");
+  app->press(kEscape);
+  ASSERT_TRUE(wait_until_no_dialog(*app));
+  EXPECT_EQ(stored_key(), kKey);
   app->find(".settings");
 }
 
@@ -302,21 +304,14 @@ TEST_F(PageTruth, UnreadableRestoreDataIsListedAsConnectedWithAWayToSupport) {
   app->find("//dialog[@open]//code[contains(@class,'upload-code')]");
   app->click_button("Got it");
   ASSERT_TRUE(wait_until_no_dialog(*app));
-  for (const std::string lang : {"ja", "de", "en"}) {
-    pick_language(*app, lang);
+  const auto upload = [&] {
     app->click(".detail .banner .acts button");
     app->click("dialog[open] footer .btn-filled");
-    app->find("//dialog[@open]//p[@role='alert']");
-    settle(*app);
-    save_screenshot(*app, "truth-upload-too-soon-" + lang);
-    if (lang == "en") {
-      const std::string refused = text_of(*app, "dialog[open] p[role=alert]");
-      EXPECT_TRUE(refused.starts_with("Too many uploads. You can try again at ")) << refused;
-      EXPECT_EQ(refused.find("later"), std::string::npos) << refused;
-    }
-    app->press(kEscape);
-    ASSERT_TRUE(wait_until_no_dialog(*app));
-  }
+  };
+  photograph_dialog(*app, "upload-too-soon", upload, "//dialog[@open]//p[@role='alert']");
+  const std::string refused = text_of(*app, "dialog[open] p[role=alert]");
+  EXPECT_TRUE(refused.starts_with("Too many uploads. You can try again at ")) << refused;
+  EXPECT_EQ(refused.find("later"), std::string::npos) << refused;
   EXPECT_EQ(requests_to("/api/desktop/logs"), 1u);
 }
 

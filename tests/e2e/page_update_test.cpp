@@ -75,6 +75,14 @@ class PageUpdate : public ::testing::Test {
     return e;
   }
 
+  // The key typed on the welcome screen; home then shows the offered version's banner.
+  static bool key_to_offered_banner(AppUnderTest& app, const std::string& version) {
+    app.type("#key", kKey);
+    app.click_button("Continue");
+    return app.wait_until("const b = document.querySelector('.page .banner strong');"
+                          "return !!b && b.textContent === 'Version " + version + " is available';");
+  }
+
   std::string banner_text(AppUnderTest& app) {
     Json t = app.execute("const b = document.querySelector('.banner'); return b ? b.textContent : '';");
     return t.is_string() ? t.get<std::string>() : "";
@@ -95,11 +103,7 @@ TEST_F(PageUpdate, AnOfferedUpdateInstallsWithItsProgressAndThePageComesBack) {
   app.wait_for_page();
   app.find(".welcome");
   VC_WAIT_FOR_KEY_COMMANDS(app);
-  app.type("#key", kKey);
-  app.click_button("Continue");
-  app.find(".page .banner");
-  ASSERT_TRUE(app.wait_until("return document.querySelector('.page .banner strong').textContent ==="
-                             " 'Version 1.2.0 is available';"));
+  ASSERT_TRUE(key_to_offered_banner(app, "1.2.0"));
   EXPECT_NE(banner_text(app).find("Vellumcrest will restart after the update."), std::string::npos);
   save_screenshot(app, "update-offered");
 
@@ -159,10 +163,7 @@ TEST_F(PageUpdate, AFailedInstallSaysWhyAndWhatToDo) {
   app.wait_for_page();
   app.find(".welcome");
   VC_WAIT_FOR_KEY_COMMANDS(app);
-  app.type("#key", kKey);
-  app.click_button("Continue");
-  ASSERT_TRUE(app.wait_until("const b = document.querySelector('.page .banner strong');"
-                             "return !!b && b.textContent === 'Version 1.2.0 is available';"));
+  ASSERT_TRUE(key_to_offered_banner(app, "1.2.0"));
   app.click_button("Update now");
   ASSERT_TRUE(app.wait_until("const b = document.querySelector('.page .banner.err strong');"
                              "return !!b && b.textContent === 'Couldn’t install the update';",

@@ -7,6 +7,7 @@
 #include "core/engine/backup.hpp"
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
+#include "core/doc/table_headers.hpp"
 #include "core/engine/our_entries.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
@@ -57,6 +58,21 @@ Expected<void, FileError> revert_entries(Document& document, const FileRecord& f
   return {};
 }
 
+// A table whose keys went back holds no header line the user did not write: one we
+// gave it when our keys went into it goes once it holds only tables again. The file as
+// it was before our first change shows which headers were the user's; without it, a
+// header that holds nothing goes, as a file we created never had it.
+void drop_headers_we_added(Document& document, const FileRecord& file, const std::optional<std::string>& backup) {
+  std::optional<Document> original;
+  if (backup)
+    if (auto parsed = parse_document(ConfigFormat::toml, *backup)) original = std::move(*parsed);
+  for (const auto& field : file.fields) {
+    if (field.path.size() < 2) continue;
+    const KeyPath table(field.path.begin(), field.path.end() - 1);
+    if (!original || !has_table_header(*original, table)) make_table_implicit(document, table);
+  }
+}
+
 // The file's write after a key-by-key revert; kept texts are appended. `backup` is the
 // file as it was before our first change, when it can be read.
 Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const std::string& current,
@@ -75,6 +91,7 @@ Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const st
     const bool unchanged = now ? json_equal(*now, field->before) : field->before.is_null();
     if (!unchanged) kept.push_back(kept_change_text(file.path, field->path));
   }
+  if (file.format == ConfigFormat::toml) drop_headers_we_added(*document, file, backup);
 
   std::string rendered = render_document(*document);
   if (!file.existed && is_empty(*document, rendered)) return PlannedWrite{file.path, current, std::nullopt};
@@ -98,10 +115,11 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& 
     if (backup) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::move(*backup)});
     if (!file.existed) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::nullopt});
   }
-  // An env line is put back as the backup has it; a backup that cannot be read only
-  // means the line is written afresh.
+  // An env line is put back as the backup has it, and a TOML table keeps the header
+  // lines the backup shows; a backup that cannot be read only means the line is
+  // written afresh and a header that holds nothing goes.
   std::optional<std::string> backup;
-  if (file.format == ConfigFormat::env && file.backup) {
+  if (file.format != ConfigFormat::json && file.backup) {
     if (auto read = read_text_file(*file.backup); read) backup = std::move(*read);
   }
   auto write = revert_fields(file, bytes, backup, kept);

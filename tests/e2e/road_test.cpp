@@ -47,7 +47,7 @@ std::vector<Road> roads() {
       {"cc", "claude-sonnet-5-5", false, {{".claude/settings.json", "settings.json"}}, {},
        {"~/.claude/settings.json \u2192 env.ANTHROPIC_MODEL"}},
       {"cx", "gpt-6.1-sol", true, {{".codex/config.toml", "config.toml"}}, {},
-       {"~/.codex/config.toml \u2192 model_providers.vellumcrest.name", "~/.codex/config.toml \u2192 model"}},
+       {"~/.codex/config.toml \u2192 model_providers.vellumcrest.name"}},
       {"oc", "claude-sonnet-5-5", false, {{".config/opencode/opencode.jsonc", "opencode.jsonc"}}, {},
        {"~/.config/opencode/opencode.jsonc \u2192 provider.vellumcrest"}},
       {"cd", "claude-sonnet-5-5", false,

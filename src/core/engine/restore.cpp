@@ -9,6 +9,7 @@
 #include "core/doc/json_equality.hpp"
 #include "core/doc/table_headers.hpp"
 #include "core/engine/our_entries.hpp"
+#include "core/engine/our_provider.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
 #include "core/engine/restore_summary.hpp"
@@ -79,17 +80,21 @@ Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const st
                                                 const std::optional<std::string>& backup, std::vector<std::string>& kept) {
   auto document = parse_document(file.format, current);
   if (!document) return Unexpected(to_file_error(document.error(), file.path));
-  for (auto field = file.fields.rbegin(); field != file.fields.rend(); ++field) {
-    if (value_matches_ours(*document, *field)) {
-      if (auto r = revert_field(*document, file, *field, backup); !r) return Unexpected(r.error());
+  // Judged on the file as it stands, before the provider a model goes through is taken out.
+  std::vector<bool> with_our_provider;
+  for (const auto& field : file.fields) with_our_provider.push_back(follows_our_provider(*document, file, field));
+  for (std::size_t i = file.fields.size(); i-- > 0;) {
+    const Field& field = file.fields[i];
+    if (value_matches_ours(*document, field) || with_our_provider[i]) {
+      if (auto r = revert_field(*document, file, field, backup); !r) return Unexpected(r.error());
       continue;
     }
-    if (auto r = revert_entries(*document, file, *field); !r) return Unexpected(r.error());
+    if (auto r = revert_entries(*document, file, field); !r) return Unexpected(r.error());
     // Whatever someone else set stays, follow keys too: it is reported unless the key
     // is back to what it held before us.
-    const auto now = get_at_path(*document, field->path);
-    const bool unchanged = now ? json_equal(*now, field->before) : field->before.is_null();
-    if (!unchanged) kept.push_back(kept_change_text(file.path, field->path));
+    const auto now = get_at_path(*document, field.path);
+    const bool unchanged = now ? json_equal(*now, field.before) : field.before.is_null();
+    if (!unchanged) kept.push_back(kept_change_text(file.path, field.path));
   }
   if (file.format == ConfigFormat::toml) drop_headers_we_added(*document, file, backup);
 

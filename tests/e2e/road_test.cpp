@@ -59,8 +59,7 @@ std::vector<Road> roads() {
        {"~/.kimi-code/config.toml \u2192 models.vellumcrest/claude-sonnet-5-5"}},
       {"gm", "gemini-4-neon", false, {{".gemini/.env", "env"}, {".gemini/settings.json", "settings.json"}}, {},
        {"~/.gemini/.env \u2192 GOOGLE_GENAI_API_VERSION"}},
-      {"wb", "claude-sonnet-5-5", false, {{".codebuddy/models.json", "models.json"}}, {},
-       {"~/.codebuddy/models.json \u2192 models"}},
+      {"wb", "claude-sonnet-5-5", false, {{".codebuddy/models.json", "models.json"}}, {}, {}},
   };
 }
 

@@ -122,13 +122,20 @@ bool read_key_path(const Tree& tree, Id v, KeyPath& out) {
   return true;
 }
 
-// A fingerprint, a list of them, or an object of such entries by member name.
+// A fingerprint, a list of them, or an object of such entries by member name. An
+// element of a list is a fingerprint or, for an object we wrote, its entries.
 bool read_entries(const Tree& tree, Id v, Json& out) {
   switch (tree.kind(v)) {
     case Kind::string: out = jsonc::to_json(tree, v); return true;
     case Kind::array:
       out = Json::array();
       for (Id c = tree.first_child(v); c != no_node; c = tree.next_sibling(c)) {
+        if (tree.kind(c) == Kind::object) {
+          Json entry;
+          if (!read_entries(tree, c, entry)) return false;
+          out.push_back(std::move(entry));
+          continue;
+        }
         std::string print;
         if (!read_string(tree, c, print)) return false;
         out.push_back(std::move(print));

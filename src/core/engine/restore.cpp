@@ -8,8 +8,10 @@
 #include "core/engine/created_folders.hpp"
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
+#include "core/doc/table_headers.hpp"
 #include "core/engine/linked_file.hpp"
 #include "core/engine/our_entries.hpp"
+#include "core/engine/our_provider.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
 #include "core/engine/restore_summary.hpp"
@@ -59,24 +61,44 @@ Expected<void, FileError> revert_entries(Document& document, const FileRecord& f
   return {};
 }
 
+// A table whose keys went back holds no header line the user did not write: one we
+// gave it when our keys went into it goes once it holds only tables again. The file as
+// it was before our first change shows which headers were the user's; without it, a
+// header that holds nothing goes, as a file we created never had it.
+void drop_headers_we_added(Document& document, const FileRecord& file, const std::optional<std::string>& backup) {
+  std::optional<Document> original;
+  if (backup)
+    if (auto parsed = parse_document(ConfigFormat::toml, *backup)) original = std::move(*parsed);
+  for (const auto& field : file.fields) {
+    if (field.path.size() < 2) continue;
+    const KeyPath table(field.path.begin(), field.path.end() - 1);
+    if (!original || !has_table_header(*original, table)) make_table_implicit(document, table);
+  }
+}
+
 // The file's write after a key-by-key revert; kept texts are appended. `backup` is the
 // file as it was before our first change, when it can be read.
 Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const std::string& current,
                                                 const std::optional<std::string>& backup, std::vector<std::string>& kept) {
   auto document = parse_document(file.format, current);
   if (!document) return Unexpected(to_file_error(document.error(), file.path));
-  for (auto field = file.fields.rbegin(); field != file.fields.rend(); ++field) {
-    if (value_matches_ours(*document, *field)) {
-      if (auto r = revert_field(*document, file, *field, backup); !r) return Unexpected(r.error());
+  // Judged on the file as it stands, before the provider a model goes through is taken out.
+  std::vector<bool> with_our_provider;
+  for (const auto& field : file.fields) with_our_provider.push_back(follows_our_provider(*document, file, field));
+  for (std::size_t i = file.fields.size(); i-- > 0;) {
+    const Field& field = file.fields[i];
+    if (value_matches_ours(*document, field) || with_our_provider[i]) {
+      if (auto r = revert_field(*document, file, field, backup); !r) return Unexpected(r.error());
       continue;
     }
-    if (auto r = revert_entries(*document, file, *field); !r) return Unexpected(r.error());
+    if (auto r = revert_entries(*document, file, field); !r) return Unexpected(r.error());
     // Whatever someone else set stays, follow keys too: it is reported unless the key
     // is back to what it held before us.
-    const auto now = get_at_path(*document, field->path);
-    const bool unchanged = now ? json_equal(*now, field->before) : field->before.is_null();
-    if (!unchanged) kept.push_back(kept_change_text(file.path, field->path));
+    const auto now = get_at_path(*document, field.path);
+    const bool unchanged = now ? json_equal(*now, field.before) : field.before.is_null();
+    if (!unchanged) kept.push_back(kept_change_text(file.path, field.path));
   }
+  if (file.format == ConfigFormat::toml) drop_headers_we_added(*document, file, backup);
 
   std::string rendered = render_document(*document);
   if (!file.existed && is_empty(*document, rendered)) return PlannedWrite{file.path, current, std::nullopt};
@@ -109,11 +131,12 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const fs::path& di
     if (backup) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::move(*backup)});
     if (!file.existed) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::nullopt});
   }
-  // An env line is put back as the backup has it; a backup that cannot be read only
-  // means the line is written afresh. A record naming a file that is no backup of ours
-  // is damaged all the same.
+  // An env line is put back as the backup has it, and a TOML table keeps the header
+  // lines the backup shows; a backup that cannot be read only means the line is
+  // written afresh and a header that holds nothing goes. A record naming a file that
+  // is no backup of ours is damaged all the same.
   std::optional<std::string> backup;
-  if (file.format == ConfigFormat::env && file.backup) {
+  if (file.format != ConfigFormat::json && file.backup) {
     auto read = read_backup(dir, tool, *file.backup);
     if (!read && read.error().kind == FileErrorKind::record) return Unexpected(read.error());
     if (read) backup = std::move(*read);

@@ -90,6 +90,10 @@ class Item {
   // Arrays (their values) and arrays of tables (their tables), in order.
   std::vector<Item> elements() const;
 
+  // A table with a [header] line of its own (not the root, an implicit table, one made
+  // by dotted keys or an inline table).
+  bool has_header() const;
+
   std::optional<std::string> string() const;  // decoded
   std::optional<std::int64_t> integer() const;
   std::optional<double> floating() const;  // nan and the infinities included
@@ -133,6 +137,15 @@ class Document {
   // comment lines above it stay, and so does the table, even when left empty.
   // Returns false (and changes nothing) when the key is not there.
   Expected<bool, EditError> remove(const Item& table, std::string_view key);
+
+  // Takes the header line off a [header] table that holds only tables defined by
+  // headers of their own, so that it is implicit again, as when only longer headers
+  // name it; the blank lines that set the line apart go with it (those above it, or
+  // those below when it stands first). Only a header written plainly as its full path
+  // ("[a.b]", the form insert_table's tables get) goes, and only when its section holds
+  // nothing but blank lines and the comment lines on top of the next header. Returns
+  // false (and changes nothing) for any other table.
+  Expected<bool, EditError> make_implicit(const Item& table);
 
  private:
   explicit Document(std::unique_ptr<detail::Model> m);

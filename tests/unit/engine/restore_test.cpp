@@ -329,6 +329,42 @@ TEST(RestoreEnvLines, TheUsersOwnLineComesBack) {
   }
 }
 
+// Kimi Code's providers and model tables go into tables the user's file often names only
+// by longer headers ([providers.moonshot]); ours give such a table a header line of its
+// own. Restoring key by key takes that line away again, and keeps a header the user wrote.
+TEST(RestoreTomlHeaders, NoHeaderTheUserDidNotWrite) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> original;
+    std::string restored;  // before the user's own table, appended after connecting
+  };
+  const std::string moonshot =
+      "[providers.moonshot]\ntype = \"kimi\"\napi_key = \"sk-own\"\n\n"
+      "[models.\"moonshot/kimi-k2\"]\nprovider = \"moonshot\"\nmodel = \"kimi-k2\"\n";
+  const std::string implicit = "# Kimi Code\ndefault_model = \"moonshot/kimi-k2\"\n\n" + moonshot;
+  const std::string written =
+      "# Kimi Code\ndefault_model = \"moonshot/kimi-k2\"\n\n[providers]\n\n[providers.moonshot]\ntype = \"kimi\"\n\n"
+      "[models]\n\n[models.\"moonshot/kimi-k2\"]\nprovider = \"moonshot\"\n";
+  const std::vector<Case> cases = {
+      {"tables the user left implicit stay implicit", implicit, implicit},
+      {"headers the user wrote stay", written, written},
+      {"a file we created", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    const fs::path config = h.at(".kimi-code/config.toml");
+    if (c.original) write_file(config, *c.original);
+    ASSERT_TRUE(h.run("km", "kimi-k3"));
+    const std::string own = "\n[providers.mine]\ntype = \"openai\"\n";
+    write_file(config, read_file(config) + own);
+    auto kept = restore_tool(h.ctx(), "km");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->empty());
+    EXPECT_EQ(read_file(config), c.restored + own);
+  }
+}
+
 TEST_F(RestoreRoad, CreatedJsonLeftWithACommentStays) {
   struct Case {
     const char* name;

@@ -153,8 +153,9 @@ TEST(ParseRecordMissingMembers, ExplicitNullsReadTheSame) {
   EXPECT_EQ(r->files[0].fields[0].ours, std::nullopt);
 }
 
-// The entries of a value written whole: one fingerprint, a list of them, or an object of
-// entries by member name. Left out or null it is none, as in every record written before.
+// The entries of a value written whole: one fingerprint, a list of them (an object in a
+// list taken apart by member), or an object of entries by member name. Left out or null
+// it is none, as in every record written before.
 TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
   struct Case {
     const char* name;
@@ -170,6 +171,8 @@ TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
       {"empty list", head + R"(,"ours_entries":[]})", Json::array(), true},
       {"members, nested, in their order", head + R"(,"ours_entries":{"z":"a","o":{"k":"b"},"l":["c"]}})",
        Json::parse(R"({"z":"a","o":{"k":"b"},"l":["c"]})"), true},
+      {"a list of objects taken apart by member", head + R"(,"ours_entries":[{"id":"a","l":["b"]},"c"]})",
+       Json::parse(R"([{"id":"a","l":["b"]},"c"])"), true},
       {"array form with entries", R"([["p"],null,"f",[],["a"]])", Json::parse(R"(["a"])"), true},
       {"array form without entries", R"([["p"],null,"f",[]])", std::nullopt, true},
       {"array form too long", R"([["p"],null,"f",[],["a"],null])", std::nullopt, false},
@@ -177,6 +180,7 @@ TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
       {"a number", head + R"(,"ours_entries":1})", std::nullopt, false},
       {"a list holding a number", head + R"(,"ours_entries":["a",1]})", std::nullopt, false},
       {"a list holding a list", head + R"(,"ours_entries":[["a"]]})", std::nullopt, false},
+      {"a list holding an object holding a number", head + R"(,"ours_entries":[{"k":1}]})", std::nullopt, false},
       {"a member holding true", head + R"(,"ours_entries":{"k":true}})", std::nullopt, false},
       {"a member holding null", head + R"(,"ours_entries":{"k":null}})", std::nullopt, false},
       {"a member given twice", head + R"(,"ours_entries":{"k":"a","k":"b"}})", std::nullopt, false},

@@ -60,7 +60,7 @@ Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
 
   if (has_no_write_bit(target)) return failed(FileError::permission(path_text(path)));
 
-  auto temp = TempFile::create(*parent, kTempFilePrefix, kTempRandomChars);
+  auto temp = TempFile::create(*parent, kTempFilePrefix, kTempRandomChars, draw_temp_name_tail);
   if (!temp) return failed(file_error_from_io(path, temp.error()));
   // From here on, leaving this function without renaming removes the temporary file.
 

@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "core/engine/compare_and_write.hpp"
+#include "core/engine/temp_name.hpp"
 #include "platform/fs/private_file_sweep.hpp"
 
 namespace vc {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_temp_name(std::string_view name) {
-  if (name.size() != kTempFilePrefix.size() + kTempRandomChars || !name.starts_with(kTempFilePrefix)) return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kTempFilePrefix.size()), name.end(),
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
-}
 
 }  // namespace
 
@@ -24,7 +19,7 @@ void remove_stale_temp_files(const std::vector<fs::path>& files) {
     const fs::path folder = write_target(file).parent_path();
     if (folder.empty() || std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
     seen.push_back(folder);
-    remove_private_files(folder, is_temp_name);
+    remove_private_files(folder, is_temp_file_name);
   }
 }
 

@@ -106,13 +106,24 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
   return id;
 }
 
+// One read of the entropy source for all n characters: a read per character would cost
+// more than the rest of a file write on a fast disk. Bytes of 248 and above are dropped
+// so that every character is equally likely.
 Expected<std::string, std::string> random_alnum(std::size_t n) {
-  static constexpr char kChars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  ensure_sodium();
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr unsigned kCount = sizeof(kChars) - 1;
+  constexpr unsigned kLimit = 256 / kCount * kCount;
   std::string out;
   out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back(kChars[randombytes_uniform(sizeof(kChars) - 1)]);
+  while (out.size() < n) {
+    std::uint8_t buf[32];
+    if (auto r = random_bytes(buf, sizeof buf); !r) return Unexpected(r.error());
+    for (std::uint8_t b : buf) {
+      if (b >= kLimit) continue;
+      out.push_back(kChars[b % kCount]);
+      if (out.size() == n) break;
+    }
+  }
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/crypto/crypto.hpp"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include "platform/base/fatal.hpp"
@@ -15,10 +16,17 @@ void ensure_sodium() {
 
 }  // namespace
 
+// The one SHA-256 of the program: libcrypto's, which libcurl has loaded already and
+// which uses the processor's SHA instructions (about four times libsodium's portable
+// code on a 100 KiB settings file). The algorithm is fetched once: a fetch on every
+// call costs more than hashing a short text.
 std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
-  ensure_sodium();
+  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (!md) fatal("libcrypto offers no SHA-256");
   std::array<std::uint8_t, 32> out{};
-  crypto_hash_sha256(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, md, nullptr) != 1 || size != out.size())
+    fatal("libcrypto failed to compute a SHA-256");
   return out;
 }
 

@@ -14,7 +14,8 @@ namespace vc {
 // names them (".desktop-", six letters or digits and their mark: is_temp_file_name) that
 // are what it creates: regular files of this user with mode 0600 and one name. Any other
 // name is the user's, ".desktop-backup" as much as "notes.json", and so is a link, a
-// folder or any other file of our name. Failures are ignored.
+// folder or any other file of our name. Each folder is swept once per process. Failures
+// are ignored.
 void remove_stale_temp_files(const std::vector<std::filesystem::path>& files);
 
 }  // namespace vc

@@ -59,8 +59,8 @@ Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
   if (auto bad = check_path_bytes(path)) return failed(file_error_from_io(path, bad));
 
   // One look at the path, not following a link, answers where the write lands and, for a
-  // file found there, that its folder exists and what its mode is (write_target's lstat
-  // and the stats of the folder and the file were three calls for one answer).
+  // file found there, that its folder exists and what its mode is: no folder to make and
+  // no second look at the file.
   std::error_code look;
   const fs::file_status seen = fs::symlink_status(path, look);
   const bool link = fs::is_symlink(seen);

@@ -22,7 +22,7 @@ inline constexpr std::size_t kTempRandomChars = 6;
 // their mark. Fails only when the entropy source does.
 Expected<std::string, std::string> draw_temp_name_tail();
 
-// Whether a file name is one draw_temp_name_tail makes, after the prefix.
+// Whether a file name is the prefix followed by a tail draw_temp_name_tail could make.
 bool is_temp_file_name(std::string_view name);
 
 }  // namespace vc

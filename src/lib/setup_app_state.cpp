@@ -7,6 +7,7 @@
 #include "platform/base/fatal.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/crypto/crypto.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/updater/install_archive.hpp"
 
 namespace vc {
@@ -67,6 +68,9 @@ Expected<std::shared_ptr<App>, std::string> build_app(const AppEnvironment& env)
 }
 
 Expected<void, std::string> setup_app_state(shell::Handle& shell) {
+  // The page's first call, boot, reads the keychain; the connection to it is made
+  // meanwhile, while the page loads, instead of on that call's way.
+  (void)spawn(connect_key_store);
   auto built = build_app(read_process_environment());
   if (!built) return Unexpected(built.error());
   std::shared_ptr<App> app = *built;

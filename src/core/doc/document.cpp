@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/doc/env_text.hpp"
 #include "platform/base/line_ends.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/unicode/white_space.hpp"
@@ -84,18 +85,6 @@ Document parse_env(std::string_view text, std::string_view newline) {
   return Document{std::move(env)};
 }
 
-std::string render_env(const EnvLines& env) {
-  std::size_t size = 0;
-  for (const auto& line : env.lines) size += line.size() + 1;
-  std::string out;
-  out.reserve(size);
-  for (const auto& line : env.lines) {
-    out += line;
-    out += '\n';
-  }
-  return out;
-}
-
 }  // namespace
 
 namespace {
@@ -172,7 +161,7 @@ std::string render_document(const Document& document) {
   switch (document.format()) {
     case ConfigFormat::json: text = std::get<jsonc::Tree>(document.form).text(); break;
     case ConfigFormat::toml: text = std::get<toml::Document>(document.form).render(); break;
-    case ConfigFormat::env: text = render_env(std::get<EnvLines>(document.form)); break;
+    case ConfigFormat::env: text = env_text(std::get<EnvLines>(document.form)); break;
   }
   return finish_text(std::move(text), document);
 }

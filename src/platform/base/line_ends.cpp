@@ -100,16 +100,24 @@ std::vector<std::pair<std::size_t, std::size_t>> common_lines(const std::vector<
 
 }  // namespace
 
-std::string_view majority_newline(std::string_view text) {
+LineBreakKinds line_break_kinds(std::string_view text) {
+  // Without a CR every line break is an LF.
+  if (text.find('\r') == npos) return {};
+  // One pass of plain counting, which the compiler does many bytes at a time; the more
+  // so against a search per line in a file of short lines.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t lf = 0, crlf = 0;
-  const std::size_t first = text.find('\n');
-  for (std::size_t i = first; i != npos; i = text.find('\n', i + 1)) {
-    ++lf;
-    if (i > 0 && text[i - 1] == '\r') ++crlf;
+  unsigned char before = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool is_lf = p[i] == '\n';
+    lf += is_lf;
+    crlf += is_lf & (before == '\r');
+    before = p[i];
   }
   const std::size_t bare = lf - crlf;
+  const std::size_t first = text.find('\n');
   const bool first_crlf = first != npos && first > 0 && text[first - 1] == '\r';
-  return crlf > bare || (crlf == bare && first_crlf) ? "\r\n" : "\n";
+  return {crlf > bare || (crlf == bare && first_crlf) ? "\r\n" : "\n", crlf != 0 && bare != 0};
 }
 
 std::string_view pick_line_end(std::string_view kept, std::string_view usual, std::string_view text) {

@@ -28,10 +28,17 @@
 
 namespace vc {
 
-// "\r\n" when more of the text's line breaks are CR LF than a bare LF, "\n" when fewer;
-// on a tie, the kind of the first line break ("\n" for a text without one). A lone CR
-// is no line break.
-std::string_view majority_newline(std::string_view text);
+// The kinds of a text's line breaks. A lone CR is no line break.
+struct LineBreakKinds {
+  // "\r\n" when more of them are CR LF than a bare LF, "\n" when fewer; on a tie, the
+  // kind of the first ("\n" for a text without any).
+  std::string_view majority = "\n";
+  bool mixed = false;  // both kinds stand in the text
+};
+
+LineBreakKinds line_break_kinds(std::string_view text);
+
+inline std::string_view majority_newline(std::string_view text) { return line_break_kinds(text).majority; }
 
 // The end of a line an edit writes, whose text is `text`: `kept`, the end of the line
 // it goes on from (empty for a new line, or for a line that had none), else `usual`;

@@ -70,10 +70,16 @@ Expected<void, Error> apply(Tree& tree, Change c) {
     move_end(nd.key_end);
     move_start(nd.comma);
   };
+  // The nodes after those replaced lie wholly after the span: each offset they have moves.
+  const auto shift = [&](std::uint32_t& x) { x += x != no_node ? delta : 0; };
   const Id gone_end = c.first + c.removed;
   for (Id i = gone_end; i < nodes.size(); ++i) {
     Node& nd = nodes[i];
-    move(nd);
+    nd.begin += delta;
+    nd.end += delta;
+    shift(nd.key);
+    shift(nd.key_end);
+    shift(nd.comma);
     if (nd.parent != no_node && nd.parent >= gone_end) nd.parent += dn;
   }
   for (Id p = c.owner; p != no_node; p = nodes[p].parent) {
@@ -430,11 +436,11 @@ void settle_line_ends(Tree& tree) {
   // reads as the same tree, which a fresh parse indexes.
   std::string settled = detail::join({std::string_view(text).substr(0, from), apply_line_end_changes(after, changes),
                                       std::string_view(text).substr(to)});
-  const std::string_view newline = tree.newline();
-  auto again = parse(std::move(settled), tree.options());
+  ParseOptions options = tree.options();
+  options.newline = tree.newline();
+  auto again = parse(std::move(settled), options);
   VC_ASSERT(again, "a text with other line ends no longer parses");
   tree = std::move(*again);
-  TreeAccess::newline(tree) = newline;
 }
 
 bool remove_member(Tree& tree, Id object, std::string_view name) {

@@ -42,6 +42,9 @@ struct ParseOptions {
   bool allow_trailing_commas = true;
   // Containers nested deeper than this are refused; the root container is level 1.
   std::uint32_t max_depth = 512;
+  // The line break new lines get, when the caller has counted it already ("\n" or
+  // "\r\n"); empty: the kind most of the text's line breaks are, counted at the first edit.
+  std::string_view newline;
 };
 
 struct Error {
@@ -94,9 +97,13 @@ class Tree {
  public:
   // The rendered text: the input as given, with the edits made since.
   const std::string& text() const { return text_; }
-  // The line break new lines get: the kind most of the text's line breaks were before
-  // the first edit (majority_newline), kept from then on however the edits shift them.
-  std::string_view newline() const { return newline_.empty() ? majority_newline(text_) : newline_; }
+  // The line break new lines get: the one the parse options name, else the kind most of
+  // the text's line breaks were before the first edit (majority_newline); kept from then
+  // on however the edits shift them.
+  std::string_view newline() const {
+    if (!newline_.empty()) return newline_;
+    return options_.newline.empty() ? majority_newline(text_) : options_.newline;
+  }
   // The same text, taken without a copy; the tree is left without one.
   std::string take_text() && { return std::move(text_); }
 

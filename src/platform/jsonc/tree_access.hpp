@@ -14,10 +14,9 @@ struct TreeAccess {
   static std::string& text(Tree& t) { return t.text_; }
   static std::vector<Node>& nodes(Tree& t) { return t.nodes_; }
   static ParseOptions& options(Tree& t) { return t.options_; }
-  static std::string_view& newline(Tree& t) { return t.newline_; }
   // The usual line end, taken from the text before its first edit.
   static void fix_newline(Tree& t) {
-    if (t.newline_.empty()) t.newline_ = majority_newline(t.text_);
+    if (t.newline_.empty()) t.newline_ = t.newline();
   }
   static std::optional<detail::Unsettled>& unsettled(Tree& t) { return t.unsettled_; }
 };

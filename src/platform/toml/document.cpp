@@ -29,7 +29,11 @@ Expected<Document, ParseError> Document::parse(std::string text, std::string_vie
   m->src = std::move(text);
   detail::Parser parser(*m, m->src, 0, 0);
   if (!parser.document()) return Unexpected(parser.error());
-  if (!newline.empty()) m->crlf = newline == "\r\n";
+  if (!newline.empty() && (newline == "\r\n") != m->crlf) {
+    // Line breaks of the kind the text has most are then not the usual kind.
+    m->crlf = newline == "\r\n";
+    m->mixed_line_ends = true;
+  }
   return Document(std::move(m));
 }
 

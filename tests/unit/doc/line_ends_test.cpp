@@ -18,19 +18,24 @@ TEST(MajorityNewline, CountsBothKinds) {
   struct Case {
     const char* text;
     const char* newline;
+    bool mixed;
   };
   const Case cases[] = {
-      {"", "\n"},
-      {"no line break", "\n"},
-      {"a\r\n", "\r\n"},
-      {"a\nb\r\nc\r\n", "\r\n"},
-      {"a\r\nb\nc\n", "\n"},
-      {"a\r\nb\n", "\r\n"},  // a tie: the first one's kind
-      {"a\nb\r\n", "\n"},
-      {"a\rb\rc\n", "\n"},   // a lone CR is no line break
-      {"\r\n\r\r\n\n", "\r\n"},
+      {"", "\n", false},
+      {"no line break", "\n", false},
+      {"a\r\n", "\r\n", false},
+      {"a\nb\r\nc\r\n", "\r\n", true},
+      {"a\r\nb\nc\n", "\n", true},
+      {"a\r\nb\n", "\r\n", true},  // a tie: the first one's kind
+      {"a\nb\r\n", "\n", true},
+      {"a\rb\rc\n", "\n", false},   // a lone CR is no line break
+      {"\r\n\r\r\n\n", "\r\n", true},
+      {"\r\r\n\r\n", "\r\n", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(majority_newline(c.text), c.newline) << testing::PrintToString(c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(majority_newline(c.text), c.newline) << testing::PrintToString(c.text);
+    EXPECT_EQ(line_break_kinds(c.text).mixed, c.mixed) << testing::PrintToString(c.text);
+  }
 }
 
 // The rule on texts as an editor leaves them: what it wrote, and what the rule makes of it.

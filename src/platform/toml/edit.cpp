@@ -623,6 +623,7 @@ Expected<Item, EditError> Document::set(const Item& table, std::string_view key,
   if (!e.fits_nesting(*t, value)) return Unexpected(EditError::too_deep);
   std::string text;
   write_value(text, value);
+  if (m_->mixed_line_ends && !m_->unsettled) m_->unsettled = render();
   return e.set(*t, key, text);
 }
 
@@ -631,6 +632,7 @@ Expected<bool, EditError> Document::remove(const Item& table, std::string_view k
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
   if (const auto refused = e.check_reach(*t)) return Unexpected(*refused);
+  if (m_->mixed_line_ends && !m_->unsettled) m_->unsettled = render();
   return e.remove(*t, key);
 }
 

@@ -112,8 +112,9 @@ class Item {
 
 class Document {
  public:
-  // An empty text is an empty document. A leading byte-order mark is kept.
-  static Expected<Document, ParseError> parse(std::string text);
+  // An empty text is an empty document. A leading byte-order mark is kept. New lines
+  // end with `newline` when given, else with the kind most of the text's line breaks are.
+  static Expected<Document, ParseError> parse(std::string text, std::string_view newline = {});
 
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
@@ -121,6 +122,8 @@ class Document {
 
   Item root() const;
   std::string render() const;
+  // The line break new lines get ("\r\n" or "\n"), fixed when the text was read.
+  std::string_view newline() const;
 
   // Adds an empty table under a missing key. Under a [header] table or the root it
   // is implicit: it gets no header line while it holds only tables, and its header
@@ -146,6 +149,11 @@ class Document {
   // nothing but blank lines and the comment lines on top of the next header. Returns
   // false (and changes nothing) for any other table.
   Expected<bool, EditError> make_implicit(const Item& table);
+
+  // One change of a file is a run of edits followed by this call, which gives each line
+  // they wrote or changed the end the line-end rule picks (platform/base/line_ends.hpp):
+  // a line that reads as before keeps its own. Items stay valid.
+  void settle_line_ends();
 
  private:
   explicit Document(std::unique_ptr<detail::Model> m);

@@ -13,7 +13,8 @@ std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& 
   if (!fs::is_directory(fs::symlink_status(folder, ec))) return out;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& p = it->path();
-    const std::string rel = fs::relative(p, folder).string();
+    // Lexically: fs::relative would follow a link and name it after its target.
+    const std::string rel = p.lexically_relative(folder).string();
     struct stat st{};
     if (::lstat(p.c_str(), &st) != 0) {
       out[rel] = "gone";

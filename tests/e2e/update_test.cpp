@@ -230,6 +230,17 @@ class UpdateInTheWindow : public ::testing::Test {
     return wrapper.string();
   }
 
+  // Calls install_update from the page and waits for its answer, longer than a script may
+  // run in the driver: "err <the rejection as JSON>", or none after `limit`.
+  static std::optional<std::string> install_answer(AppUnderTest& app, std::chrono::seconds limit) {
+    app.execute("window.__install_answer = null;"
+                "window.__VC_IPC__.invoke('install_update').then("
+                "  (v) => window.__install_answer = 'ok ' + JSON.stringify(v),"
+                "  (e) => window.__install_answer = 'err ' + JSON.stringify(e)); return null;");
+    if (!app.wait_until("return window.__install_answer !== null;", limit)) return std::nullopt;
+    return app.execute("return window.__install_answer;").get<std::string>();
+  }
+
   // Calls install_update from the page and waits until a new image holds the instance
   // name, the old one having ended.
   bool install_and_wait_for_restart(AppUnderTest& app) {
@@ -531,17 +542,12 @@ TEST_F(UpdateInTheWindow, TheUsersFilesAndASharedFoldersGroupComeThroughAnUpdate
 // What an update may not replace whole is refused with "install", and nothing of the
 // attempt remains, then or after the next start: a read-only installed folder (its old
 // copy could never be removed), another user's installed folder, a signed archive whose
-// paths imply more folders than an archive may hold or nest deeper than it may, and a
-// release that has a file of its own where the user has one. The folders are refused
-// before the download, the archives once they have come.
+// path nests deeper than an archive may (each of its folders made), and a release that
+// has a file of its own where the user has one. The folders are refused before the
+// download, the archives once they have come. (Paths implying more folders than the
+// entry bound are refused by the same road; Unpack tests that count with a small bound:
+// 100,000 folders took minutes to remove again on a loaded disk.)
 TEST_F(UpdateInTheWindow, WhatAnUpdateMayNotReplaceWholeIsRefusedAndLeavesNothing) {
-  std::vector<test::ArchiveEntry> many_folders;
-  // 3,200 files 31 folders down each: with the folders they imply, 102,403 entries.
-  for (int i = 0; i < 3200; ++i) {
-    std::string path = "vellumcrest-desktop/d" + std::to_string(i);
-    for (int depth = 0; depth < 30; ++depth) path += "/a";
-    many_folders.push_back({path + "/f", "", 0644});
-  }
   std::string deep = "vellumcrest-desktop";
   for (int depth = 0; depth < 33; ++depth) deep += "/n";
   struct Case {
@@ -564,8 +570,6 @@ TEST_F(UpdateInTheWindow, WhatAnUpdateMayNotReplaceWholeIsRefusedAndLeavesNothin
          test::give_to_nobody(installed_dir());
        },
        true, false, true},
-      {"paths that imply too many folders", [&] { offer_archive(crafted_release(many_folders)); }, false, false,
-       false},
       {"a path nested too deep", [&] { offer_archive(crafted_release({{deep + "/f", "", 0644}})); }, false, false,
        false},
       {"a file of the release's where the user has one",
@@ -587,7 +591,7 @@ TEST_F(UpdateInTheWindow, WhatAnUpdateMayNotReplaceWholeIsRefusedAndLeavesNothin
     {
       AppUnderTest app(env(), binary);
       app.wait_for_page();
-      EXPECT_EQ(call_text(app, "install_update"), R"(err "install")");
+      EXPECT_EQ(install_answer(app, std::chrono::seconds(180)), R"(err "install")");
       EXPECT_TRUE(app.call("boot").ok);
       EXPECT_EQ(test::folder_snapshot(apps), before);
     }

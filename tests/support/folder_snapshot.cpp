@@ -2,9 +2,15 @@
 
 #include <sys/stat.h>
 
+#include "platform/crypto/crypto.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vc::test {
+namespace {
+
+constexpr std::size_t kSnapshotBytesMax = 4096;
+
+}  // namespace
 
 std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
@@ -23,7 +29,11 @@ std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& 
     } else if (S_ISDIR(st.st_mode)) {
       out[rel] = "folder";
     } else {
-      out[rel] = "file " + std::to_string(st.st_mode & 07777) + " " + read_file(p);
+      // A large file (an executable) by its digest: a failed comparison prints both maps.
+      const std::string bytes = read_file(p);
+      out[rel] = "file " + std::to_string(st.st_mode & 07777) + " " +
+                 (bytes.size() <= kSnapshotBytesMax ? bytes
+                                                    : std::to_string(bytes.size()) + " bytes, sha256 " + sha256_hex(bytes));
     }
   }
   return out;

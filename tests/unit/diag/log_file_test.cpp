@@ -108,7 +108,7 @@ TEST_F(LogFile, FifoInTheFilesPlaceIsReplacedWithoutBlocking) {
     FAIL() << "the open blocked on the FIFO";
   }
   EXPECT_TRUE(append.get());
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(current())));
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(current())));  // a FIFO would block the read
   EXPECT_EQ(read_file(current()), "first\n");
 }
 
@@ -152,7 +152,7 @@ TEST_F(LogFile, WhatIsNotTheLogsOwnFileIsReplacedNeverWrittenTo) {
     log_event(logger_, "INFO", "second", {});
     struct stat st {};
     ASSERT_EQ(::lstat(current().c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_TRUE(S_ISREG(st.st_mode));  // else reading it below could wait for a writer
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     const auto lines = test::split_lines(read_file(current()));

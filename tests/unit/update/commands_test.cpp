@@ -14,6 +14,7 @@
 #include "support/unprivileged.hpp"
 #include "update/check_update.hpp"
 #include "update/install_update.hpp"
+#include "update/update_progress.hpp"
 #include "update_world.hpp"
 
 // The built-in download page must be https for the rules' trust check to pass it, as the
@@ -266,26 +267,26 @@ TEST_F(InstallUpdate, DownloadsWithProgressInstallsAndRestarts) {
 }
 
 TEST_F(InstallUpdate, ProgressEventsAreSpacedByAtLeast100Ms) {
-  class TimedShell : public test::RecordingShell {
-   public:
-    void emit(const std::string& e, const Json& p) override {
-      times.push_back(std::chrono::steady_clock::now());
-      RecordingShell::emit(e, p);
-    }
-    std::vector<std::chrono::steady_clock::time_point> times;
-  } shell;
+  // The spacing itself is checked against a stepped clock (UpdateProgress tests); here, on
+  // a real download, the count of events bounds it: n events spaced by 100 ms or more,
+  // the completing one aside, need (n - 2) × 100 ms between the first and the last clock
+  // reading, both inside the install's run. Timing each event as the shell gets it would
+  // measure the scheduler too.
   const test::Release release = make_release("1.2.0", {.padding = 1 << 20});
   offer(release, [](ServedResponse& r) {
     r.piece_bytes = 16 * 1024;
     r.piece_delay = std::chrono::milliseconds(10);
   });
-  ASSERT_TRUE(install(shell));
-  const auto events = shell.events();
-  ASSERT_GE(events.size(), 4u);
-  // Every download event but the one that completes comes 100 ms or more after the last
-  // (timed here as it is sent, a moment after the clock reading that let it go).
-  for (std::size_t i = 1; i + 2 < events.size(); ++i)
-    EXPECT_GE(shell.times[i] - shell.times[i - 1], std::chrono::microseconds(99500)) << i;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(install());
+  const auto took = std::chrono::steady_clock::now() - started;
+  std::size_t downloads = 0;
+  for (const auto& [name, payload] : shell_.events())
+    if (Json::parse(payload)["stage"] == "download") ++downloads;
+  // 64 pieces 10 ms apart: several events, yet far fewer than pieces.
+  ASSERT_GE(downloads, 3u);
+  EXPECT_LT(downloads, 40u);
+  EXPECT_LE(std::chrono::milliseconds(vc::PROGRESS_MIN_INTERVAL_MS) * (downloads - 2), took) << downloads;
 }
 
 TEST_F(InstallUpdate, NoAnnouncedLength) {

@@ -30,18 +30,9 @@ std::string_view final_line_break(std::string_view text, std::string_view newlin
 std::size_t edit_headroom(std::size_t size) { return size / 16 + 1024; }
 
 // `owned`, when given, holds the same bytes as `source` (the mark already taken off),
-// and the tree takes it instead of a copy.
+// and the tree takes it instead of a copy; a text the reader refuses is given back.
 Expected<Document, DocError> parse_json(std::string_view source, bool blank, std::string_view newline,
                                         std::string* owned) {
-  std::string text;
-  if (blank) {
-    text = "{}" + std::string(newline);
-  } else if (owned) {
-    text = std::move(*owned);
-  } else {
-    text.reserve(source.size() + edit_headroom(source.size()));
-    text.assign(source);
-  }
   jsonc::ParseOptions options;
   options.allow_comments = true;
   options.allow_trailing_commas = true;
@@ -49,7 +40,17 @@ Expected<Document, DocError> parse_json(std::string_view source, bool blank, std
   options.newline = newline;
   // The line of an error is the parser's: it counts in the text it was given, which
   // holds the source's bytes.
-  auto tree = jsonc::parse(std::move(text), options);
+  auto tree = [&] {
+    if (owned && !blank) return jsonc::parse_or_give_back(*owned, options);
+    std::string text;
+    if (blank) {
+      text = "{}" + std::string(newline);
+    } else {
+      text.reserve(source.size() + edit_headroom(source.size()));
+      text.assign(source);
+    }
+    return jsonc::parse(std::move(text), options);
+  }();
   if (!tree) {
     if (tree.error().kind == jsonc::Error::Kind::no_value) return Unexpected(DocError::root());
     return Unexpected(DocError::syntax(tree.error().line));
@@ -95,9 +96,8 @@ Expected<Document, DocError> parse_bytes(ConfigFormat format, std::string_view b
   std::size_t bad = 0;
   // The JSON reader takes only well-formed UTF-8 (in strings and comments; anything else
   // outside them is no token), so a JSON text it reads needs no check of its own; one it
-  // refuses is checked before its error counts. A text lent to the reader is checked
-  // first, since a failed read does not give it back.
-  const bool check_first = format != ConfigFormat::json || owned;
+  // refuses is checked before its error counts (a text lent to it is given back then).
+  const bool check_first = format != ConfigFormat::json;
   if (check_first && !valid_utf8(bytes, &bad)) return Unexpected(DocError::syntax(line_at(bytes, bad)));
   const std::string_view whole = bytes;
   bool bom = false;
@@ -159,7 +159,7 @@ Expected<bool, DocError> check_parsed(ConfigFormat format, std::string& text,
   std::string lent = std::move(text);
   auto document = parse_bytes(format, lent, &lent);
   if (!document) {
-    text = std::move(lent);  // still there unless the parser took it
+    text = std::move(lent);  // a text the reader refuses is given back
     return Unexpected(document.error());
   }
   const bool passed = check(*document);

@@ -47,7 +47,7 @@ Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<s
 
 // Parses `text` and hands the document to `check`, whose answer is returned. `text` holds
 // the same bytes afterwards: a JSON text lends its buffer to the tree meanwhile instead
-// of being copied. On a syntax error `text` may be left empty.
+// of being copied.
 Expected<bool, DocError> check_parsed(ConfigFormat format, std::string& text,
                                       const std::function<bool(const Document&)>& check);
 

@@ -147,6 +147,10 @@ class Tree {
 // fit in it move bytes without a new buffer). Refuses texts of 4 GiB or more.
 Expected<Tree, Error> parse(std::string text, const ParseOptions& options = {});
 
+// The same, for a caller that still needs a text the reader refuses: `text` is taken
+// over only when it parses, and holds its bytes again after a failure.
+Expected<Tree, Error> parse_or_give_back(std::string& text, const ParseOptions& options = {});
+
 // The value at `id` in the JSON value model. Never fails on a parsed tree.
 Json to_json(const Tree& tree, Id id);
 

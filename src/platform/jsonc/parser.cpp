@@ -193,9 +193,10 @@ Expected<void, Error> parse_into(std::string_view s, const ParseOptions& options
 
 }  // namespace detail
 
-Expected<Tree, Error> parse(std::string text, const ParseOptions& options) {
-  Tree tree = TreeAccess::make();
-  TreeAccess::text(tree) = std::move(text);
+namespace {
+
+// Indexes the text the tree holds; on failure the error names the line of its offset.
+Expected<void, Error> index_text(Tree& tree, const ParseOptions& options) {
   TreeAccess::options(tree) = options;
   auto indexed = detail::parse_into(TreeAccess::text(tree), options, options.max_depth,
                                     TreeAccess::nodes(tree));
@@ -205,6 +206,25 @@ Expected<Tree, Error> parse(std::string text, const ParseOptions& options) {
     error.line = 1 + static_cast<std::uint64_t>(
                          std::count(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(std::min(error.offset, t.size())), '\n'));
     return Unexpected(std::move(error));
+  }
+  return {};
+}
+
+}  // namespace
+
+Expected<Tree, Error> parse(std::string text, const ParseOptions& options) {
+  Tree tree = TreeAccess::make();
+  TreeAccess::text(tree) = std::move(text);
+  if (auto indexed = index_text(tree, options); !indexed) return Unexpected(std::move(indexed).error());
+  return tree;
+}
+
+Expected<Tree, Error> parse_or_give_back(std::string& text, const ParseOptions& options) {
+  Tree tree = TreeAccess::make();
+  TreeAccess::text(tree) = std::move(text);
+  if (auto indexed = index_text(tree, options); !indexed) {
+    text = std::move(TreeAccess::text(tree));
+    return Unexpected(std::move(indexed).error());
   }
   return tree;
 }

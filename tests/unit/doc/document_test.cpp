@@ -142,6 +142,7 @@ TEST(ParseDocument, ErrorsCarryTheLineTheUserSees) {
     ASSERT_FALSE(checked) << format_name(c.format) << " " << c.input;
     EXPECT_EQ(checked.error(), c.error) << "lent: " << format_name(c.format) << " " << c.input << " gave line "
                                         << checked.error().line;
+    EXPECT_EQ(lent, c.input) << "a refused text comes back: " << format_name(c.format) << " " << c.input;
   }
 }
 

@@ -243,7 +243,19 @@ TEST(JsoncParse, ErrorsCarryTheBytePositionOfTheFault) {
     EXPECT_EQ(tree.error().offset, c.offset) << c.text << " -> " << tree.error().message;
     EXPECT_EQ(tree.error().kind, c.kind) << c.text;
     EXPECT_FALSE(tree.error().message.empty());
+    // The reader that takes a lent text fails alike and gives the text back.
+    std::string lent = c.text;
+    auto refused = parse_or_give_back(lent, c.options);
+    ASSERT_FALSE(refused) << c.text;
+    EXPECT_EQ(refused.error().offset, c.offset) << c.text;
+    EXPECT_EQ(refused.error().line, tree.error().line) << c.text;
+    EXPECT_EQ(lent, c.text);
   }
+  // A text it reads is taken over, and indexed as parse indexes it.
+  std::string lent = "{\"a\": [1, 2]}";
+  auto taken = parse_or_give_back(lent);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(*taken, *parse("{\"a\": [1, 2]}"));
 }
 
 TEST(JsoncParse, OptionsDecideOnCommentsAndTrailingCommas) {

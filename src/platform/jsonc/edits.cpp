@@ -1,6 +1,8 @@
 // Edits. Each one replaces one span of the text and the nodes inside it, then moves the
 // offsets of everything after the span; nothing outside the span is rewritten. After any
 // edit the tree equals a fresh parse of its text.
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -24,6 +26,39 @@ struct Change {
   std::vector<Node> added;     // final offsets and indices
   Id owner = no_node;          // the container of the removed or added nodes
 };
+
+// The nodes from `gone_end` on lie wholly after the span: each offset they have moves by
+// `delta`, and each parent index among them by `dn`. Every edit passes over all the nodes
+// after it, so a node is moved as two words of four fields, each field by the same rule:
+// it moves when lo <= field < lo + range, which leaves an absent offset (no_node), a
+// parent before the span and the fields that are no offsets as they are.
+void shift_after(std::vector<Node>& nodes, Id gone_end, std::uint32_t delta, std::uint32_t dn) {
+  using Word = std::uint32_t __attribute__((vector_size(16)));
+  static_assert(sizeof(Node) == 2 * sizeof(Word) && offsetof(Node, begin) == 0 && offsetof(Node, end) == 4 &&
+                    offsetof(Node, key) == 8 && offsetof(Node, key_end) == 12 && offsetof(Node, comma) == 16 &&
+                    offsetof(Node, span) == 20 && offsetof(Node, parent) == 24,
+                "a node is two words: begin end key key_end | comma span parent kind");
+  // begin, end, key, key_end: offsets, no_node where absent.
+  const Word by_low = {delta, delta, delta, delta};
+  const Word lo_low = {0, 0, 0, 0};
+  const Word range_low = {no_node, no_node, no_node, no_node};
+  // comma: an offset; span: kept; parent: an index, moved at or after gone_end; kind: kept.
+  const Word by_high = {delta, 0, dn, 0};
+  const Word lo_high = {0, 0, gone_end, 0};
+  const Word range_high = {no_node, 0, no_node - gone_end, 0};
+  auto* bytes = reinterpret_cast<unsigned char*>(nodes.data());
+  for (std::size_t at = std::size_t{gone_end} * sizeof(Node), end = nodes.size() * sizeof(Node); at < end;
+       at += sizeof(Node)) {
+    Word low, high;
+    std::memcpy(&low, bytes + at, sizeof low);
+    std::memcpy(&high, bytes + at + sizeof low, sizeof high);
+    // A comparison gives all ones where it holds.
+    low += by_low & static_cast<Word>((low - lo_low) < range_low);
+    high += by_high & static_cast<Word>((high - lo_high) < range_high);
+    std::memcpy(bytes + at, &low, sizeof low);
+    std::memcpy(bytes + at + sizeof low, &high, sizeof high);
+  }
+}
 
 Expected<void, Error> apply(Tree& tree, Change c) {
   std::string& text = TreeAccess::text(tree);
@@ -70,18 +105,8 @@ Expected<void, Error> apply(Tree& tree, Change c) {
     move_end(nd.key_end);
     move_start(nd.comma);
   };
-  // The nodes after those replaced lie wholly after the span: each offset they have moves.
-  const auto shift = [&](std::uint32_t& x) { x += x != no_node ? delta : 0; };
   const Id gone_end = c.first + c.removed;
-  for (Id i = gone_end; i < nodes.size(); ++i) {
-    Node& nd = nodes[i];
-    nd.begin += delta;
-    nd.end += delta;
-    shift(nd.key);
-    shift(nd.key_end);
-    shift(nd.comma);
-    if (nd.parent != no_node && nd.parent >= gone_end) nd.parent += dn;
-  }
+  shift_after(nodes, gone_end, delta, dn);
   for (Id p = c.owner; p != no_node; p = nodes[p].parent) {
     move(nodes[p]);
     nodes[p].span += dn;

@@ -90,7 +90,9 @@ void append_compact(std::string& out, const Json& v) {
 
 void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
 
-void append_pretty(std::string& out, const Json& v, int level) {
+}  // namespace
+
+void append_pretty_json_text(std::string& out, const Json& v, int level) {
   if (v.is_object() && !v.empty()) {
     out += "{\n";
     bool first = true;
@@ -100,7 +102,7 @@ void append_pretty(std::string& out, const Json& v, int level) {
       indent(out, level + 1);
       append_json_string(out, key);
       out += ": ";
-      append_pretty(out, member, level + 1);
+      append_pretty_json_text(out, member, level + 1);
     }
     out += '\n';
     indent(out, level);
@@ -114,7 +116,7 @@ void append_pretty(std::string& out, const Json& v, int level) {
       if (!first) out += ",\n";
       first = false;
       indent(out, level + 1);
-      append_pretty(out, element, level + 1);
+      append_pretty_json_text(out, element, level + 1);
     }
     out += '\n';
     indent(out, level);
@@ -123,8 +125,6 @@ void append_pretty(std::string& out, const Json& v, int level) {
   }
   append_compact(out, v);  // scalars, [] and {}
 }
-
-}  // namespace
 
 std::string json_number_text(const Json& number) {
   switch (number.type()) {
@@ -145,7 +145,7 @@ void append_compact_json_text(std::string& out, const Json& value) { append_comp
 
 std::string pretty_json_text(const Json& value) {
   std::string out;
-  append_pretty(out, value, 0);
+  append_pretty_json_text(out, value, 0);
   return out;
 }
 

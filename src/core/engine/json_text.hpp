@@ -24,5 +24,7 @@ void append_compact_json_text(std::string& out, const Json& value);
 // Every member and every element of a non-empty container on its own line, indented
 // by two spaces per level; [] and {} when empty; no line break after the last brace.
 std::string pretty_json_text(const Json& value);
+// The same form for a value nested `level` deep: its inner lines indented from there.
+void append_pretty_json_text(std::string& out, const Json& value, int level);
 
 }  // namespace vc

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vc::jsonc::detail {
 
 inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -89,6 +93,30 @@ inline const unsigned char* skip_plain(const unsigned char* p, const unsigned ch
   return p;
 }
 
+#if defined(__SSE2__)
+// The bytes of p[0..16) that string_specials marks, one bit each, the first byte in text
+// order the lowest bit. Compared as signed bytes, those of 0x80 and above are below the
+// space, so one comparison finds them with the control characters.
+inline unsigned string_specials16(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  const __m128i below_space = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), below_space)));
+}
+#endif
+
+// The first byte of [p, end) that is not plain inside a string: sixteen bytes at a time
+// where the processor has SSE2 (every x86-64 does), then eight, then one by one.
+inline const unsigned char* skip_plain_string(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    if (const unsigned stops = string_specials16(p); stops != 0) return p + std::countr_zero(stops);
+  }
+#endif
+  return skip_plain(p, end, string_specials, [](unsigned char c) { return string_classes[c] == 0; });
+}
+
 // A string token; `pos` is at its opening quote.
 inline std::size_t scan_string(std::string_view s, std::size_t pos, LexError& err) {
   const auto* base = reinterpret_cast<const unsigned char*>(s.data());
@@ -96,7 +124,7 @@ inline std::size_t scan_string(std::string_view s, std::size_t pos, LexError& er
   const auto* p = base + pos + 1;
   for (;;) {
     // Strings in configuration files are mostly plain ASCII.
-    p = skip_plain(p, end, string_specials, [](unsigned char c) { return string_classes[c] == 0; });
+    p = skip_plain_string(p, end);
     if (p == end) {
       err = {s.size(), "unterminated string"};
       return npos;

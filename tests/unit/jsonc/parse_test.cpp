@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +102,43 @@ TEST(JsoncLexer, EightBytesArePlainExactlyWhenEachByteIs) {
         if (marked != 0 && std::countr_zero(marked) / 8 != first_other) {
           FAIL() << "marked first: " << a << " at " << first << ", " << b << " at " << second;
         }
+      }
+    }
+  }
+}
+
+#if defined(__SSE2__)
+// Where the processor has SSE2 the scanner passes over sixteen bytes at a time: a byte
+// is marked exactly when it is not plain, wherever it stands in the sixteen.
+TEST(JsoncLexer, SixteenBytesAreMarkedExactlyWhereAByteIsNotPlain) {
+  const auto plain = [](unsigned char c) { return detail::string_classes[c] == 0; };
+  for (int at = 0; at < 16; ++at) {
+    for (int c = 0; c < 256; ++c) {
+      unsigned char bytes[16];
+      std::memset(bytes, 'a', sizeof bytes);
+      bytes[at] = static_cast<unsigned char>(c);
+      const unsigned expected = plain(bytes[at]) ? 0u : 1u << at;
+      if (detail::string_specials16(bytes) != expected) FAIL() << c << " at " << at;
+    }
+  }
+}
+#endif
+
+// A string ends at its first closing quote and fails at its first bad byte wherever
+// that stands against the blocks the scanner reads, and whatever follows it.
+TEST(JsoncParse, StringsEndAndFailAtTheirFirstSpecialByteAtAnyOffset) {
+  for (std::size_t plain = 0; plain <= 40; ++plain) {
+    const std::string body(plain, 'x');
+    for (const std::string& tail : {std::string(), std::string(20, ' ')}) {
+      const std::string ended = "[\"" + body + "\", \"\\\"\"]" + tail;
+      auto tree = parse(ended);
+      ASSERT_TRUE(tree) << ended;
+      EXPECT_EQ(tree->raw(tree->first_child(tree->root())), "\"" + body + "\"") << ended;
+      for (const std::string& bad : {std::string("\x01"), std::string("\xC3\x28"), std::string("\\q")}) {
+        const std::string refused = "[\"" + body + bad + "\"]" + tail;
+        auto error = parse(refused);
+        ASSERT_FALSE(error) << refused;
+        EXPECT_EQ(error.error().offset, 2 + plain) << refused;
       }
     }
   }

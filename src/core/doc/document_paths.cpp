@@ -71,6 +71,11 @@ std::optional<Json> get_at_path(const Document& document, const KeyPath& path) {
       document.form);
 }
 
+bool has_at_path(const Document& document, const KeyPath& path) {
+  if (const auto* tree = std::get_if<jsonc::Tree>(&document.form)) return doc_detail::json_has(*tree, path);
+  return get_at_path(document, path).has_value();
+}
+
 Expected<void, DocError> set_at_path(Document& document, const KeyPath& path, const Json& value) {
   if (path.empty()) return Unexpected(DocError::blocked(""));
   if (const auto current = get_at_path(document, path); current && json_equal(*current, value)) {

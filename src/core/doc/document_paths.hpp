@@ -18,6 +18,9 @@ namespace vc {
 // line wins.
 std::optional<Json> get_at_path(const Document& document, const KeyPath& path);
 
+// Whether get_at_path finds a value; a JSON value is not converted to find out.
+bool has_at_path(const Document& document, const KeyPath& path);
+
 // Sets the value at the path, creating missing parents as empty objects or tables. An
 // equal value already there (json_equal) changes nothing, byte for byte.
 //

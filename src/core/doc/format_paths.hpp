@@ -16,6 +16,8 @@
 namespace vc::doc_detail {
 
 std::optional<Json> json_get(const jsonc::Tree& tree, const KeyPath& path);
+// Whether json_get finds a value, without converting it.
+bool json_has(const jsonc::Tree& tree, const KeyPath& path);
 Expected<void, DocError> json_set(jsonc::Tree& tree, const KeyPath& path, const Json& value);
 void json_remove(jsonc::Tree& tree, const KeyPath& path);
 

@@ -19,13 +19,19 @@ jsonc::Id parent_object(const jsonc::Tree& tree, const KeyPath& path) {
   return at;
 }
 
+// The member at the path, or no_node.
+jsonc::Id json_member(const jsonc::Tree& tree, const KeyPath& path) {
+  if (path.empty()) return jsonc::no_node;
+  const jsonc::Id object = parent_object(tree, path);
+  return object == jsonc::no_node ? jsonc::no_node : tree.find_member(object, path.back());
+}
+
 }  // namespace
 
+bool json_has(const jsonc::Tree& tree, const KeyPath& path) { return json_member(tree, path) != jsonc::no_node; }
+
 std::optional<Json> json_get(const jsonc::Tree& tree, const KeyPath& path) {
-  if (path.empty()) return std::nullopt;
-  const jsonc::Id object = parent_object(tree, path);
-  if (object == jsonc::no_node) return std::nullopt;
-  const jsonc::Id member = tree.find_member(object, path.back());
+  const jsonc::Id member = json_member(tree, path);
   if (member == jsonc::no_node) return std::nullopt;
   return jsonc::to_json(tree, member);
 }

@@ -294,7 +294,7 @@ std::vector<KeyPath> key_prefixes(const Document& document, const KeyPath& path)
   std::vector<KeyPath> prefixes;
   for (std::size_t n = 1; n < path.size(); ++n) {
     KeyPath prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n));
-    if (!get_at_path(document, prefix)) prefixes.push_back(std::move(prefix));
+    if (!has_at_path(document, prefix)) prefixes.push_back(std::move(prefix));
   }
   return prefixes;
 }

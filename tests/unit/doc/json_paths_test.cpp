@@ -41,6 +41,7 @@ TEST(JsonGetAtPath, MembersByNameOnly) {
   for (const auto& [path, want] : cases) {
     const auto got = get_at_path(doc, path);
     EXPECT_EQ(got.has_value(), want.has_value()) << ::testing::PrintToString(path);
+    EXPECT_EQ(has_at_path(doc, path), want.has_value()) << ::testing::PrintToString(path);
     if (got && want) {
       EXPECT_EQ(got->dump(), want->dump()) << ::testing::PrintToString(path);
     }

@@ -55,7 +55,10 @@ Expected<Document, DocError> parse_json(std::string_view source, bool blank, std
     if (tree.error().kind == jsonc::Error::Kind::no_value) return Unexpected(DocError::root());
     return Unexpected(DocError::syntax(tree.error().line));
   }
-  if (tree->kind(tree->root()) != jsonc::Kind::object) return Unexpected(DocError::root());
+  if (tree->kind(tree->root()) != jsonc::Kind::object) {
+    if (owned && !blank) *owned = std::move(*tree).take_text();
+    return Unexpected(DocError::root());
+  }
   return Document{std::move(*tree)};
 }
 

@@ -3,8 +3,9 @@
 // built page from a file, where the page, without a back end, paints its crash screen.
 // Both are launched by WebKitWebDriver and watched the same way, in 12 pairs; the figure
 // is the median of the pairs' ratios. Goal: at most 1.2x on two cores (taskset -c 0,1),
-// aim 1.15x. The bare window keeps WebKit's default painting; the application chooses
-// the CPU where the machine has no graphics processor (shell/web_painting). Run inside
+// aim 1.15x. Both paint alike: the application paints on the CPU where the machine has
+// no graphics processor (shell/web_painting), and the bare window is told the same choice,
+// so that the figure compares the same work and not two ways of painting. Run inside
 // scripts/headless-session.sh:
 //   scripts/headless-session.sh build-bench/bench/bench_startup
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 
 #include "e2e/driver.hpp"
 #include "helpers/ratio.hpp"
+#include "platform/shell/web_painting.hpp"
 #include "support/fake_service.hpp"
 #include "support/temp_dir.hpp"
 
@@ -47,6 +49,9 @@ double launch_seconds(bool app_under_test, const std::string& origin) {
   vc::test::TempDir home;
   auto env = vc::e2e::app_environment(home.path(), origin, vc::e2e::unique_instance_id());
   env["VC_BARE_PAGE"] = (file_page() / "index.html").string();
+  // The application decides in its own environment, which holds no LIBGL_ALWAYS_SOFTWARE.
+  if (!app_under_test && vc::shell::paint_on_cpu(vc::shell::has_render_node("/dev/dri"), ""))
+    env["WEBKIT_SKIA_ENABLE_CPU_RENDERING"] = "1";
   vc::e2e::AppUnderTest app(env, app_under_test ? vc::e2e::app_binary() : VC_BARE_BINARY, false);
   const auto t0 = std::chrono::steady_clock::now();
   app.start();

@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool under(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-    if (p == path.end() || *p != *f) return false;
-  return true;
-}
-
 template <class T>
 bool has(const std::vector<T>& list, const T& x) {
   return std::find(list.begin(), list.end(), x) != list.end();
@@ -124,7 +117,7 @@ class Checker {
       const Entry* now = entry(after_, path);
       if (was && now && same_entry(*was, *now)) continue;
       // The data folder, and the folders above it that the application makes for it.
-      if (under(path, model_.data_dir) || (!was && now->kind == EntryKind::folder && under(model_.data_dir, path)))
+      if (path_under(path, model_.data_dir) || (!was && now->kind == EntryKind::folder && path_under(model_.data_dir, path)))
         continue;
       if (has(reach_.targets, path) && file_or_nothing(was) && file_or_nothing(now)) continue;
       const std::string name = path.filename().string();
@@ -132,6 +125,8 @@ class Checker {
           (!was || model_.app_made.contains(path)))
         continue;
       if (!was && now && now->kind == EntryKind::folder && has(reach_.new_folders, path)) continue;
+      // A folder a connect made may go again once it is empty.
+      if (was && !now && was->kind == EntryKind::folder && model_.app_folders.contains(path)) continue;
       std::set<std::string> tags;
       if (model_.lookalikes.contains(path)) tags.insert("lookalike");
       std::string what = !was ? std::string("made a ") + entry_kind_word(now->kind)
@@ -147,7 +142,7 @@ class Checker {
 
   std::optional<Finding> key_in_log() {
     for (const auto& [path, e] : after_) {
-      if (e.kind != EntryKind::file || !under(path, model_.logs_dir)) continue;
+      if (e.kind != EntryKind::file || !path_under(path, model_.logs_dir)) continue;
       for (const auto& key : model_.keys_ever)
         if (e.content.find(key) != std::string::npos) return finding("key-in-log", all_tools(), path, "the log holds a key");
     }
@@ -180,9 +175,13 @@ class Checker {
           add(view.open, k.path);
       view.kept.clear();
     }
-    for (const auto& [path, e] : after_)
-      if (temporary_name(path.filename().string()) && !entry(before_, path)) model_.app_made.insert(path);
+    for (const auto& [path, e] : after_) {
+      if (entry(before_, path)) continue;
+      if (temporary_name(path.filename().string())) model_.app_made.insert(path);
+      if (e.kind == EntryKind::folder && !path_under(path, model_.data_dir)) model_.app_folders.insert(path);
+    }
     std::erase_if(model_.app_made, [&](const fs::path& p) { return !entry(after_, p); });
+    std::erase_if(model_.app_folders, [&](const fs::path& p) { return !entry(after_, p); });
     if (writes_tools(step_.op))
       for (auto t : reach_.tools)
         for (const auto& f : tool_files(model_.home, model_.overrides, t)) add(model_.tools[t].written_paths, f.path);
@@ -327,17 +326,17 @@ class Checker {
   // file under the home, but the user's own copies and the log.
   std::optional<Finding> removed() {
     for (const auto& [path, e] : after_) {
-      if (e.kind != EntryKind::file || under(path, model_.logs_dir)) continue;
+      if (e.kind != EntryKind::file || path_under(path, model_.logs_dir)) continue;
       // A tool's file the user moved out of the tool's reach (no link left behind) is
       // theirs now, like any copy of theirs.
       const FileView* view = find_view(model_, path);
       if (view && !in_reach(*view)) view = nullptr;
-      const bool ours = under(path, model_.data_dir) || model_.app_made.contains(path) || view;
+      const bool ours = path_under(path, model_.data_dir) || model_.app_made.contains(path) || view;
       if (!ours) continue;
       if (auto what = ours_in(model_, e.content, view))
         return finding("key-left", all_tools(), path, result_.text + " answered done, but the file holds " + *what,
                        view ? roads_of(*view) : std::set<std::string>{});
-      if (under(path, model_.data_dir / "records") || under(path, model_.data_dir / "backups"))
+      if (path_under(path, model_.data_dir / "records") || path_under(path, model_.data_dir / "backups"))
         return finding("outlive", all_tools(), path, result_.text + " answered done, but a record or backup is still there");
     }
     return std::nullopt;
@@ -364,12 +363,9 @@ class Checker {
 
 }  // namespace
 
-bool temporary_name(const std::string& name) {
-  if (name.size() != 15 || !name.starts_with(".desktop-")) return false;
-  return std::all_of(name.begin() + 9, name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
+// By its prefix alone: how the random part is drawn, or marked as the application's, is
+// the writer's own affair; a file of that kind the user made is known as theirs.
+bool temporary_name(const std::string& name) { return name.starts_with(".desktop-") && name.size() > 9; }
 
 Reach reach_of(Model& model, const Step& step) {
   Reach reach;
@@ -392,7 +388,7 @@ Reach reach_of(Model& model, const Step& step) {
         if (!view.dirty) view.linked = r.through_link;
       }
       if (writes_tools(step.op))
-        for (fs::path f = r.real.parent_path(); under(f, model.home) && f != model.home && !entry(model.scan, f);
+        for (fs::path f = r.real.parent_path(); path_under(f, model.home) && f != model.home && !entry(model.scan, f);
              f = f.parent_path())
           add(reach.new_folders, f);
     }

@@ -31,7 +31,7 @@ Reach reach_of(Model& model, const Step& step);
 std::optional<Finding> check_app_step(Model& model, const Step& step, std::size_t number, const Reach& reach,
                                       const Scan& before, const AppResult& result);
 
-// Whether a file name is one the application's temporary files have.
+// Whether a file name is of the kind the application's temporary files have.
 bool temporary_name(const std::string& name);
 
 }  // namespace vc::roads

@@ -8,15 +8,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
 std::vector<std::pair<std::string, const Json*>> members(const Json& object, bool sorted) {
   std::vector<std::pair<std::string, const Json*>> list;
   for (auto it = object.begin(); it != object.end(); ++it) list.emplace_back(it.key(), &it.value());
@@ -27,7 +18,7 @@ std::vector<std::pair<std::string, const Json*>> members(const Json& object, boo
 bool is_scalar(const Json& v) { return !v.is_object() && !v.is_array(); }
 
 std::string scalar_text(const Json& v) {
-  if (v.is_string()) return quoted(v.get<std::string>());
+  if (v.is_string()) return quoted_text(v.get<std::string>());
   if (v.is_null()) return "null";
   return v.dump();
 }
@@ -65,7 +56,7 @@ class JsonWriter {
     if (style_.comments && root) out += pad(depth + 1) + "// settings of mine\n";
     const auto list = members(v, style_.sorted);
     for (std::size_t i = 0; i < list.size(); ++i) {
-      out += pad(depth + 1) + quoted(list[i].first) + ": ";
+      out += pad(depth + 1) + quoted_text(list[i].first) + ": ";
       value(out, *list[i].second, depth + 1, false);
       const bool last = i + 1 == list.size();
       if (!last || style_.trailing_commas) out += ',';
@@ -107,13 +98,7 @@ class JsonWriter {
   std::vector<Mark>& marks_;
 };
 
-bool bare_key(const std::string& key) {
-  return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  });
-}
-
-std::string toml_key(const std::string& key) { return bare_key(key) ? key : quoted(key); }
+std::string toml_key(const std::string& key) { return bare_toml_key(key) ? key : quoted_text(key); }
 
 std::string toml_inline(const Json& v) {
   if (v.is_object()) {
@@ -204,7 +189,7 @@ std::string write_env(const Json& root, const Style& style, const std::function<
   for (const auto& [key, v] : members(root, style.sorted)) {
     const std::string text = v->is_string() ? v->get<std::string>() : v->dump();
     out += (style.env_export ? "export " : "") + key + "=";
-    out += style.env_quotes || !env_bare(text) ? quoted(text) : text;
+    out += style.env_quotes || !env_bare(text) ? quoted_text(text) : text;
     if (style.comments && markable(key)) {
       const std::string mark = "note-" + std::to_string(next_mark++);
       out += " # " + mark;
@@ -216,6 +201,21 @@ std::string write_env(const Json& root, const Style& style, const std::function<
 }
 
 }  // namespace
+
+std::string quoted_text(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+bool bare_toml_key(const std::string& key) {
+  return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
 
 Written write_file(ConfigFormat format, const Json& value, const Style& style,
                    const std::function<bool(const std::string&)>& markable, int& next_mark) {

@@ -43,6 +43,13 @@ struct Written {
 Written write_file(ConfigFormat format, const Json& value, const Style& style,
                    const std::function<bool(const std::string&)>& markable, int& next_mark);
 
+// A string in double quotes, with " and \ escaped: how JSON, TOML's basic strings and
+// env values write it.
+std::string quoted_text(const std::string& s);
+
+// Whether a TOML key can stand without quotes: ASCII letters, digits, _ and -.
+bool bare_toml_key(const std::string& key);
+
 // The file's bytes with every line break made CR LF, or LF.
 std::string with_line_ends(const std::string& text, bool crlf);
 

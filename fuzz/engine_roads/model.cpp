@@ -8,15 +8,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool under(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-    if (p == path.end() || *p != *f) return false;
-  return true;
-}
-
 fs::path moved(const fs::path& path, const fs::path& from, const fs::path& to) {
-  if (!under(path, from)) return path;
+  if (!path_under(path, from)) return path;
   if (path == from) return to;
   return to / path.lexically_relative(from);
 }
@@ -61,17 +54,24 @@ FileView& view_at(Model& model, const fs::path& real, std::size_t tool, std::siz
 
 void move_paths(Model& model, const fs::path& from, const fs::path& to) {
   // Nothing was at `to` before the move: views there stood for files that did not exist.
-  std::erase_if(model.views, [&](const FileView& v) { return under(v.real, to); });
+  std::erase_if(model.views, [&](const FileView& v) { return path_under(v.real, to); });
   for (auto& v : model.views) v.real = moved(v.real, from, to);
-  for (auto* set : {&model.app_made, &model.lookalikes}) {
+  for (auto* set : {&model.app_made, &model.app_folders, &model.lookalikes}) {
     std::set<fs::path> next;
     for (const auto& p : *set) next.insert(moved(p, from, to));
     *set = std::move(next);
   }
 }
 
+bool path_under(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+    if (p == path.end() || *p != *f) return false;
+  return true;
+}
+
 std::string home_text(const Model& model, const fs::path& path) {
-  if (under(path, model.home)) return "~/" + path.lexically_relative(model.home).string();
+  if (path_under(path, model.home)) return "~/" + path.lexically_relative(model.home).string();
   return path.string();
 }
 

@@ -69,7 +69,8 @@ struct Model {
   std::optional<std::string> stored_key;  // the system's key store, as the simulation keeps it
   std::vector<std::string> keys_ever;
   std::uint16_t service_mask = 0;
-  std::set<std::filesystem::path> app_made;    // temporaries a stopped operation left
+  std::set<std::filesystem::path> app_made;     // temporaries a stopped operation left
+  std::set<std::filesystem::path> app_folders;  // folders the application made for a tool's files
   std::set<std::filesystem::path> lookalikes;  // the user's files named like temporaries
   Scan scan;                                   // the home after the last step
   int next_mark = 0;
@@ -89,6 +90,9 @@ std::optional<std::string> scanned_bytes(const Scan& scan, const std::filesystem
 
 // The view from a file's bytes as they stand (inner none: no file).
 void view_from_bytes(FileView& view, const std::optional<std::string>& bytes);
+
+// Whether `path` is `folder` or lies under it, component by component.
+bool path_under(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 // The path under the home, for messages: "~/.claude/settings.json".
 std::string home_text(const Model& model, const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 
 #include "core/doc/json_equality.hpp"
 #include "engine_roads/file_values.hpp"
+#include "engine_roads/file_writer.hpp"
 
 namespace vc::roads {
 
@@ -11,37 +12,20 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
-bool bare_toml_key(const std::string& key) {
-  if (key.empty()) return false;
-  for (char c : key)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-      return false;
-  return true;
-}
-
 // The spellings of a member name before its separator.
 std::vector<std::string> key_spellings(ConfigFormat format, const std::string& key) {
   if (format == ConfigFormat::env) return {key};
-  if (format == ConfigFormat::toml && bare_toml_key(key)) return {key, quoted(key)};
-  return {quoted(key)};
+  if (format == ConfigFormat::toml && bare_toml_key(key)) return {key, quoted_text(key)};
+  return {quoted_text(key)};
 }
 
 // The spellings of a value after the separator.
 std::vector<std::string> value_spellings(ConfigFormat format, const Json& value) {
   if (format == ConfigFormat::env) {
     const std::string s = value.is_string() ? value.get<std::string>() : value.dump();
-    return {quoted(s), "'" + s + "'", s};
+    return {quoted_text(s), "'" + s + "'", s};
   }
-  if (value.is_string()) return {quoted(value.get<std::string>())};
+  if (value.is_string()) return {quoted_text(value.get<std::string>())};
   return {value.dump()};
 }
 
@@ -97,13 +81,13 @@ std::string literal(ConfigFormat format, const Json& value) {
     std::string out = "{ ";
     bool first = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
-      out += (first ? "" : ", ") + (bare_toml_key(it.key()) ? it.key() : quoted(it.key())) + " = " +
+      out += (first ? "" : ", ") + (bare_toml_key(it.key()) ? it.key() : quoted_text(it.key())) + " = " +
              literal(format, it.value());
       first = false;
     }
     return out + " }";
   }
-  if (value.is_string()) return quoted(value.get<std::string>());
+  if (value.is_string()) return quoted_text(value.get<std::string>());
   return value.dump();
 }
 
@@ -114,7 +98,7 @@ std::vector<std::string> with_root_member(ConfigFormat format, const std::string
   if (format == ConfigFormat::json) {
     const std::size_t open = text.find('{');
     if (open == std::string::npos) return out;
-    const std::string member = quoted(key) + ": " + literal(format, value);
+    const std::string member = quoted_text(key) + ": " + literal(format, value);
     out.push_back(text.substr(0, open + 1) + eol + "  " + member + "," + text.substr(open + 1));
     const std::size_t close = text.rfind('}');
     if (close != std::string::npos && close > open) {
@@ -123,10 +107,10 @@ std::vector<std::string> with_root_member(ConfigFormat format, const std::string
     }
     return out;
   }
-  const std::string line = (format == ConfigFormat::toml && !bare_toml_key(key) ? quoted(key) : key) +
+  const std::string line = (format == ConfigFormat::toml && !bare_toml_key(key) ? quoted_text(key) : key) +
                            (format == ConfigFormat::toml ? " = " : "=") +
                            (format == ConfigFormat::env && !value.is_string() ? value.dump()
-                            : format == ConfigFormat::env ? quoted(value.get<std::string>())
+                            : format == ConfigFormat::env ? quoted_text(value.get<std::string>())
                                                           : literal(format, value));
   const std::size_t start = after_bom(text);
   out.push_back(text.substr(0, start) + line + eol + text.substr(start));
@@ -140,7 +124,7 @@ std::vector<std::string> with_value_replaced(ConfigFormat format, const std::str
                                              const Json& old, const Json& now) {
   std::vector<std::string> out;
   std::string written = literal(format, now);
-  if (format == ConfigFormat::env && now.is_string()) written = quoted(now.get<std::string>());
+  if (format == ConfigFormat::env && now.is_string()) written = quoted_text(now.get<std::string>());
   for (const auto& s : spots(format, text, key, old))
     out.push_back(text.substr(0, s.value_at) + written + text.substr(s.end));
   return out;
@@ -175,7 +159,7 @@ std::vector<std::string> without_member(ConfigFormat format, const std::string& 
 std::vector<std::string> with_key_renamed(ConfigFormat format, const std::string& text, const std::string& key,
                                           const std::string& now) {
   std::vector<std::string> out;
-  const std::string written = format == ConfigFormat::toml && bare_toml_key(now) ? now : quoted(now);
+  const std::string written = format == ConfigFormat::toml && bare_toml_key(now) ? now : quoted_text(now);
   for (const auto& k : key_spellings(format, key)) {
     for (std::size_t at = text.find(k); at != std::string::npos; at = text.find(k, at + 1)) {
       std::size_t j = at + k.size();

@@ -5,6 +5,7 @@
 #include "core/doc/json_equality.hpp"
 #include "engine_roads/connected_values.hpp"
 #include "engine_roads/file_values.hpp"
+#include "engine_roads/lists.hpp"
 #include "engine_roads/resolve.hpp"
 #include "engine_roads/service.hpp"
 #include "engine_roads/view_compare.hpp"
@@ -14,25 +15,6 @@ namespace vc::roads {
 namespace fs = std::filesystem;
 
 namespace {
-
-template <class T>
-bool has(const std::vector<T>& list, const T& x) {
-  return std::find(list.begin(), list.end(), x) != list.end();
-}
-
-template <class T>
-void add(std::vector<T>& list, const T& x) {
-  if (!has(list, x)) list.push_back(x);
-}
-
-bool writes_tools(Op op) { return op == Op::connect || op == Op::update_models; }
-
-const Entry* entry(const Scan& scan, const fs::path& path) {
-  auto it = scan.find(path);
-  return it == scan.end() ? nullptr : &it->second;
-}
-
-bool file_or_nothing(const Entry* e) { return !e || e->kind == EntryKind::file; }
 
 // The same entry for its owner: a file's count of names changes when the application
 // replaces another name of it (a hard link of the user's), which is no change of theirs.
@@ -80,10 +62,14 @@ class Checker {
   }
 
  private:
-  Finding finding(std::string check, std::string tool, const fs::path& file, std::string detail,
+  // A finding about one tool carries that tool's roads; one about the step (`tool`
+  // empty) those of every tool it touched.
+  Finding finding(std::string check, std::optional<std::size_t> tool, const fs::path& file, std::string detail,
                   const std::set<std::string>& tags = {}) const {
-    Finding f{std::move(check), number_, std::move(tool), file.empty() ? "-" : home_text(model_, file), reach_.tags,
-              std::move(detail)};
+    Finding f{std::move(check), number_, tool ? std::string(kTools[*tool]) : all_tools(),
+              file.empty() ? "-" : home_text(model_, file), {}, std::move(detail)};
+    for (auto t : reach_.tools)
+      if (!tool || t == *tool) f.tags.insert(reach_.roads[t].begin(), reach_.roads[t].end());
     f.tags.insert(tags.begin(), tags.end());
     return f;
   }
@@ -98,7 +84,13 @@ class Checker {
 
   // Where the tool finds its file now, or where a link of the user's led when the
   // application wrote it (a link may lead elsewhere now, or nowhere).
-  bool in_reach(const FileView& view) const { return has(reach_.current, view.real) || view.linked; }
+  bool in_reach(const FileView& view) const { return listed(reach_.current, view.real) || view.linked; }
+
+  // The tool whose file lies at the path, if any.
+  std::optional<std::size_t> owner(const fs::path& path) const {
+    if (const FileView* v = find_view(model_, path)) return v->tool;
+    return std::nullopt;
+  }
 
   std::string all_tools() const {
     std::string t;
@@ -113,18 +105,18 @@ class Checker {
     for (const auto& [p, e] : before_) paths.insert(p);
     for (const auto& [p, e] : after_) paths.insert(p);
     for (const auto& path : paths) {
-      const Entry* was = entry(before_, path);
-      const Entry* now = entry(after_, path);
+      const Entry* was = find_entry(before_, path);
+      const Entry* now = find_entry(after_, path);
       if (was && now && same_entry(*was, *now)) continue;
       // The data folder, and the folders above it that the application makes for it.
       if (path_under(path, model_.data_dir) || (!was && now->kind == EntryKind::folder && path_under(model_.data_dir, path)))
         continue;
-      if (has(reach_.targets, path) && file_or_nothing(was) && file_or_nothing(now)) continue;
+      if (listed(reach_.targets, path) && file_or_nothing(was) && file_or_nothing(now)) continue;
       const std::string name = path.filename().string();
-      if (temporary_name(name) && has(reach_.temp_folders, path.parent_path()) && file_or_nothing(now) &&
+      if (temporary_name(name) && listed(reach_.temp_folders, path.parent_path()) && file_or_nothing(now) &&
           (!was || model_.app_made.contains(path)))
         continue;
-      if (!was && now && now->kind == EntryKind::folder && has(reach_.new_folders, path)) continue;
+      if (!was && now && now->kind == EntryKind::folder && listed(reach_.new_folders, path)) continue;
       // A folder a connect made may go again once it is empty.
       if (was && !now && was->kind == EntryKind::folder && model_.app_folders.contains(path)) continue;
       std::set<std::string> tags;
@@ -135,7 +127,7 @@ class Checker {
                          : was->content != now->content ? std::string("changed the user's ") + entry_kind_word(was->kind)
                                                         : std::string("changed the mode or identity of the user's ") +
                                                               entry_kind_word(was->kind);
-      return finding("outside", all_tools(), path, result_.text + " " + what + " outside what it may touch", tags);
+      return finding("outside", std::nullopt, path, result_.text + " " + what + " outside what it may touch", tags);
     }
     return std::nullopt;
   }
@@ -144,7 +136,7 @@ class Checker {
     for (const auto& [path, e] : after_) {
       if (e.kind != EntryKind::file || !path_under(path, model_.logs_dir)) continue;
       for (const auto& key : model_.keys_ever)
-        if (e.content.find(key) != std::string::npos) return finding("key-in-log", all_tools(), path, "the log holds a key");
+        if (e.content.find(key) != std::string::npos) return finding("key-in-log", std::nullopt, path, "the log holds a key");
     }
     return std::nullopt;
   }
@@ -152,17 +144,17 @@ class Checker {
   // A step that ran to its end leaves no temporary file of its own.
   std::optional<Finding> temporaries_left() {
     for (const auto& [path, e] : after_)
-      if (temporary_name(path.filename().string()) && !entry(before_, path))
-        return finding("temp-left", all_tools(), path, result_.text + " left a temporary file");
+      if (temporary_name(path.filename().string()) && !find_entry(before_, path))
+        return finding("temp-left", std::nullopt, path, result_.text + " left a temporary file");
     return std::nullopt;
   }
 
   // Files the step wrote are the application's until their tool's next restore.
   void learn_writes() {
     for (auto& view : model_.views) {
-      if (!has(reach_.tools, view.tool) || !has(reach_.targets, view.real)) continue;
-      const Entry* was = entry(before_, view.real);
-      const Entry* now = entry(after_, view.real);
+      if (!listed(reach_.tools, view.tool) || !listed(reach_.targets, view.real)) continue;
+      const Entry* was = find_entry(before_, view.real);
+      const Entry* now = find_entry(after_, view.real);
       const bool changed = (was == nullptr) != (now == nullptr) || (was && now && !(*was == *now));
       if (!changed) continue;
       view.dirty = true;
@@ -172,19 +164,19 @@ class Checker {
       for (const auto& k : view.kept)
         if (!k.path.empty() && std::holds_alternative<std::string>(k.path.back()) &&
             is_follow_name(std::get<std::string>(k.path.back())))
-          add(view.open, k.path);
+          add_once(view.open, k.path);
       view.kept.clear();
     }
     for (const auto& [path, e] : after_) {
-      if (entry(before_, path)) continue;
+      if (find_entry(before_, path)) continue;
       if (temporary_name(path.filename().string())) model_.app_made.insert(path);
       if (e.kind == EntryKind::folder && !path_under(path, model_.data_dir)) model_.app_folders.insert(path);
     }
-    std::erase_if(model_.app_made, [&](const fs::path& p) { return !entry(after_, p); });
-    std::erase_if(model_.app_folders, [&](const fs::path& p) { return !entry(after_, p); });
-    if (writes_tools(step_.op))
+    std::erase_if(model_.app_made, [&](const fs::path& p) { return !find_entry(after_, p); });
+    std::erase_if(model_.app_folders, [&](const fs::path& p) { return !find_entry(after_, p); });
+    if (connects(step_.op))
       for (auto t : reach_.tools)
-        for (const auto& f : tool_files(model_.home, model_.overrides, t)) add(model_.tools[t].written_paths, f.path);
+        for (const auto& f : tool_files(model_.home, model_.overrides, t)) add_once(model_.tools[t].written_paths, f.path);
   }
 
   static bool is_follow_name(const std::string& s) {
@@ -195,7 +187,7 @@ class Checker {
     for (auto t : reach_.tools) model_.tools[t].roads.insert("crash");
     for (auto t : reach_.tools) {
       auto& c = model_.tools[t].connected;
-      if (c == Connected::no && !writes_tools(step_.op)) continue;
+      if (c == Connected::no && !connects(step_.op)) continue;
       if (step_.op == Op::save_key || step_.op == Op::retry_key) continue;
       c = Connected::unsure;
     }
@@ -212,7 +204,7 @@ class Checker {
           return std::nullopt;
         }
         c = Connected::yes;
-        if (!model_.stored_key) return finding("connect-took", std::string(kTools[step_.tool]), {}, result_.text + " answered done without a key");
+        if (!model_.stored_key) return finding("connect-took", step_.tool, {}, result_.text + " answered done without a key");
         return took(step_.tool, *model_.stored_key, result_.model);
       }
       case Op::restore:
@@ -254,7 +246,7 @@ class Checker {
       values.push_back(read_value_or_none(f.format, scanned_bytes(after_, real)));
     }
     if (auto lack = missing_ours(tool, values, key, m))
-      return finding("connect-took", std::string(kTools[tool]), first, result_.text + " answered done, but " + *lack);
+      return finding("connect-took", tool, first, result_.text + " answered done, but " + *lack);
     return std::nullopt;
   }
 
@@ -288,19 +280,19 @@ class Checker {
         std::string check = m->tags.contains("bytes") ? "restore-bytes" : m->tags.contains("comment") ? "restore-comment" : "restore-view";
         m->tags.erase("bytes");
         m->tags.erase("comment");
-        return finding(check, tool, view.real, result_.text + " answered done, but " + m->detail, m->tags);
+        return finding(check, t, view.real, result_.text + " answered done, but " + m->detail, m->tags);
       }
       if (bytes)
         if (auto what = ours_in(model_, *bytes, &view))
-          return finding("key-left", tool, view.real, result_.text + " answered done, but the file holds " + *what,
+          return finding("key-left", t, view.real, result_.text + " answered done, but the file holds " + *what,
                          roads_of(view));
       if (auto f = kept_reported(view, bytes, kept)) return f;
     }
     const fs::path record = model_.data_dir / "records" / (tool + ".json");
-    if (entry(after_, record)) return finding("outlive", tool, record, result_.text + " answered done, but the record is still there");
+    if (find_entry(after_, record)) return finding("outlive", t, record, result_.text + " answered done, but the record is still there");
     for (const auto& [path, e] : after_)
       if (path.parent_path() == model_.data_dir / "backups" && path.filename().string().starts_with(tool + "-"))
-        return finding("outlive", tool, path, result_.text + " answered done, but a backup is still there");
+        return finding("outlive", t, path, result_.text + " answered done, but a backup is still there");
     return std::nullopt;
   }
 
@@ -316,7 +308,7 @@ class Checker {
         return t.is_string() && t.get<std::string>().ends_with(suffix);
       });
       if (!said)
-        return finding("restore-kept", std::string(kTools[view.tool]), view.real,
+        return finding("restore-kept", view.tool, view.real,
                        result_.text + " kept the user's " + path_text(k.path) + " without saying so");
     }
     return std::nullopt;
@@ -334,10 +326,10 @@ class Checker {
       const bool ours = path_under(path, model_.data_dir) || model_.app_made.contains(path) || view;
       if (!ours) continue;
       if (auto what = ours_in(model_, e.content, view))
-        return finding("key-left", all_tools(), path, result_.text + " answered done, but the file holds " + *what,
+        return finding("key-left", owner(path), path, result_.text + " answered done, but the file holds " + *what,
                        view ? roads_of(*view) : std::set<std::string>{});
       if (path_under(path, model_.data_dir / "records") || path_under(path, model_.data_dir / "backups"))
-        return finding("outlive", all_tools(), path, result_.text + " answered done, but a record or backup is still there");
+        return finding("outlive", std::nullopt, path, result_.text + " answered done, but a record or backup is still there");
     }
     return std::nullopt;
   }
@@ -366,49 +358,6 @@ class Checker {
 // By its prefix alone: how the random part is drawn, or marked as the application's, is
 // the writer's own affair; a file of that kind the user made is known as theirs.
 bool temporary_name(const std::string& name) { return name.starts_with(".desktop-") && name.size() > 9; }
-
-Reach reach_of(Model& model, const Step& step) {
-  Reach reach;
-  if (step.op == Op::connect || step.op == Op::update_models || step.op == Op::restore)
-    reach.tools = {step.tool};
-  else
-    for (std::size_t t = 0; t < kToolCount; ++t) reach.tools.push_back(t);
-  for (auto t : reach.tools) {
-    auto& state = model.tools[t];
-    const auto files = tool_files(model.home, model.overrides, t);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const Resolved r = resolve(files[i].path);
-      add(reach.current, r.real);
-      add(reach.targets, r.real);
-      add(reach.temp_folders, r.real.parent_path());
-      if (r.dangling) state.roads.insert("link-away");
-      const Entry* e = entry(model.scan, r.real);
-      if (file_or_nothing(e) && !r.dangling) {
-        FileView& view = view_at(model, r.real, t, i, files[i].format);
-        if (!view.dirty) view.linked = r.through_link;
-      }
-      if (writes_tools(step.op))
-        for (fs::path f = r.real.parent_path(); path_under(f, model.home) && f != model.home && !entry(model.scan, f);
-             f = f.parent_path())
-          add(reach.new_folders, f);
-    }
-    for (const auto& p : state.written_paths) {
-      const Resolved r = resolve(p);
-      add(reach.targets, r.real);
-      add(reach.temp_folders, r.real.parent_path());
-      if (r.dangling) state.roads.insert("link-away");
-    }
-    for (const auto& view : model.views) {
-      if (view.tool != t || !view.dirty) continue;
-      add(reach.targets, view.real);
-      add(reach.temp_folders, view.real.parent_path());
-      if (view.linked && !has(reach.current, view.real) && !state.roads.contains("link-away"))
-        state.roads.insert("repointed");
-    }
-    reach.tags.insert(state.roads.begin(), state.roads.end());
-  }
-  return reach;
-}
 
 std::optional<Finding> check_app_step(Model& model, const Step& step, std::size_t number, const Reach& reach,
                                       const Scan& before, const AppResult& result) {

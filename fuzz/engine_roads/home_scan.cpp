@@ -71,6 +71,11 @@ Scan scan_home(const fs::path& home) {
   return scan;
 }
 
+const Entry* find_entry(const Scan& scan, const fs::path& path) {
+  auto it = scan.find(path);
+  return it == scan.end() ? nullptr : &it->second;
+}
+
 const char* entry_kind_word(EntryKind kind) {
   switch (kind) {
     case EntryKind::file: return "file";

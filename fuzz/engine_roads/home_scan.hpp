@@ -27,6 +27,12 @@ using Scan = std::map<std::filesystem::path, Entry>;
 
 Scan scan_home(const std::filesystem::path& home);
 
+// The entry at the path, or null.
+const Entry* find_entry(const Scan& scan, const std::filesystem::path& path);
+
+// No entry, or a regular file: what a tool's file may be replaced by or with.
+inline bool file_or_nothing(const Entry* e) { return !e || e->kind == EntryKind::file; }
+
 const char* entry_kind_word(EntryKind kind);
 
 }  // namespace vc::roads

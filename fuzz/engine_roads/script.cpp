@@ -42,6 +42,8 @@ std::string encode_script(const Script& script) {
 
 bool is_app_op(Op op) { return op <= Op::remove_key; }
 
+bool connects(Op op) { return op == Op::connect || op == Op::update_models; }
+
 bool stops(const Step& step) { return is_app_op(step.op) && step.b >= 0xC0; }
 
 unsigned stop_moment(const Step& step) { return (step.b & 0x3fu) + 1; }

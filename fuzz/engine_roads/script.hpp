@@ -60,5 +60,7 @@ unsigned stop_moment(const Step& step);
 
 const char* op_name(Op op);
 bool is_app_op(Op op);
+// A connect, or its update of the models: the steps that write a tool's files anew.
+bool connects(Op op);
 
 }  // namespace vc::roads

@@ -11,6 +11,7 @@
 #include "engine_roads/fs_steps.hpp"
 #include "engine_roads/service.hpp"
 #include "engine_roads/simulation.hpp"
+#include "engine_roads/view_compare.hpp"
 #include "engine_roads/world_setup.hpp"
 
 namespace vc::roads {
@@ -108,6 +109,45 @@ TEST(EngineRoadsOracle, NamesARestoreThatLeftOurValues) {
     EXPECT_EQ(finding->check, "restore-view") << c.name << ": " << finding_text(*finding);
     EXPECT_EQ(finding->tool, "cc") << c.name;
     EXPECT_NE(finding->detail.find("env.ANTHROPIC_"), std::string::npos) << c.name << ": " << finding->detail;
+  }
+}
+
+// What a file must hold after a restore, against what the user expects of it.
+TEST(EngineRoadsOracle, ComparesAFileWithWhatTheUserExpects) {
+  struct Case {
+    const char* name;
+    const char* expected;  // the user's value
+    const char* file;      // the file's bytes (JSON)
+    std::function<void(FileView&)> roads;
+    std::optional<std::string> tag;  // none: no mismatch; "": a mismatch without a tag
+  } cases[] = {
+      {"same value, other layout", R"({"a":1,"b":[1,2]})", "{\n  \"b\": [1, 2],\n  \"a\": 1\n}\n", {}, std::nullopt},
+      {"an empty parent left", R"({"a":1})", R"({"a":1,"env":{}})", {}, std::nullopt},
+      {"a value of ours left", R"({"a":1})", R"({"a":1,"env":{"X":"y"}})", {}, ""},
+      {"a value the user left open", R"({"model":"a"})", R"({"model":"b"})",
+       [](FileView& v) { v.open.push_back(value_path({"model"})); }, std::nullopt},
+      {"a follow key naming ours kept", R"({"model":"a"})", R"({"model":"b"})",
+       [](FileView& v) { v.follow_ours.push_back(value_path({"model"})); }, "follow-ours"},
+      {"an edited entry of ours left", R"({"m":[1]})", R"({"m":[1,9]})",
+       [](FileView& v) { v.loose.push_back(value_path({"m"})); }, std::nullopt},
+      {"the user's entry gone beside ours", R"({"m":[1]})", R"({"m":[9]})",
+       [](FileView& v) { v.loose.push_back(value_path({"m"})); }, "edited-ours"},
+      {"the user's entries out of order", R"({"m":[1,2]})", R"({"m":[2,1]})", {}, "order"},
+      {"an order the user cannot foresee", R"({"m":[1,2]})", R"({"m":[2,1]})",
+       [](FileView& v) { v.unordered.push_back(value_path({"m"})); }, std::nullopt},
+      {"the user's bytes not given back", R"({"a":1})", R"({"a": 1})",
+       [](FileView& v) { v.exact = std::optional<std::string>(R"({"a":1})"); }, "bytes"},
+      {"the user's comment gone", R"({"a":1})", R"({"a":1})",
+       [](FileView& v) { v.marks.push_back({"note-1", value_path({"a"})}); }, "comment"},
+  };
+  for (const auto& c : cases) {
+    FileView view;
+    view.value = Json::parse(c.expected);
+    if (c.roads) c.roads(view);
+    const auto m = compare_view(view, std::string(c.file));
+    ASSERT_EQ(m.has_value(), c.tag.has_value()) << c.name << (m ? ": " + m->detail : std::string());
+    if (m && !c.tag->empty()) EXPECT_TRUE(m->tags.contains(*c.tag)) << c.name << ": " << m->detail;
+    if (m && c.tag->empty()) EXPECT_TRUE(m->tags.empty()) << c.name << ": " << m->detail;
   }
 }
 

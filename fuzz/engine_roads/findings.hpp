@@ -34,7 +34,7 @@ inline constexpr const char* kKnownOpen[] = {
     "lookalike",      // a user's file named like a temporary is swept
     "order",          // an entry of the user's that ours replaced comes back at the end
     "relocated",      // restore after the tool's folder moved with its override leaves ours there
-    "crash",          // a key change stopped between the record and the file leaves the old key for good
+    "crash",          // a run stopped between the record and the file leaves our earlier values for good
 };
 
 // Whether the run's filters let the finding count.

@@ -227,7 +227,8 @@ std::string lookalike(Model& model, const Step& s) {
   const mode_t mode = (s.b & 8) ? 0644 : 0600;
   if (!write_new(path, content, mode)) return {};
   model.lookalikes.insert(path);
-  return home_text(model, path) + ": the user's own file, named like a temporary";
+  return home_text(model, path) + ": the user's own file (mode " + (mode == 0600 ? "0600" : "0644") + ", " +
+         ((s.b & 4) && bytes ? "a copy of " + home_text(model, real) : std::string("notes")) + "), named like a temporary";
 }
 
 std::string copy_data(Model& model, const Step&) {

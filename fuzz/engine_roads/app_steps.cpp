@@ -111,6 +111,8 @@ AppResult run_app_step(Model& model, const Step& step) {
       const std::string input = pasted(key, static_cast<std::uint8_t>(step.a / kKeys.size()));
       body = [&, input] {
         return run_save_key(app, input, [&](const std::string& k) -> Expected<void, KeychainFailure> {
+          // A process already stopped stores nothing.
+          if (stop_reached()) return Unexpected(KeychainFailure{"stopped"});
           model.stored_key = k;
           if (std::find(model.keys_ever.begin(), model.keys_ever.end(), k) == model.keys_ever.end())
             model.keys_ever.push_back(k);
@@ -137,7 +139,7 @@ AppResult run_app_step(Model& model, const Step& step) {
     default: return result;
   }
   if (stops(step)) {
-    result.text += " (stops at its file change " + std::to_string(stop_moment(step)) + ")";
+    result.text += " (to stop at its file change " + std::to_string(stop_moment(step)) + ")";
     arm_stop(model.home, model.logs_dir, stop_moment(step));
   }
   {

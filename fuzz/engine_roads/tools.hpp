@@ -1,6 +1,6 @@
 // The oracle's own table of the seven tools the application writes: where each keeps its
 // files, in which format, and which of their values are the service's. Taken from the
-// specification's catalogue and plans, never from the application's code, so that a
+// tools' documented layout and the plans, never from the application's code, so that a
 // fault there cannot hide itself.
 #pragma once
 

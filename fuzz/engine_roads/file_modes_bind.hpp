@@ -7,7 +7,8 @@
 namespace vc::roads {
 
 // Drops the capabilities for this thread until the object goes. A process without them
-// (an ordinary user) has nothing to drop.
+// (an ordinary user) has nothing to drop; where the system refuses, the steps run with
+// whatever the process has.
 class ModesBind {
  public:
   ModesBind();

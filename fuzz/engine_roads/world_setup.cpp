@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/brand/brand.hpp"
@@ -74,10 +75,22 @@ void clear_stale_roots(const fs::path& base) {
 
 const fs::path& simulation_root() {
   static const fs::path root = [] {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    clear_stale_roots(base);
-    fs::path r = base / (std::string(kRootPrefix) + std::to_string(::getpid()));
-    fs::create_directories(r);
+    const std::string name = std::string(kRootPrefix) + std::to_string(::getpid());
+    std::error_code ec;
+    fs::path r;
+    // A tmpfs where there is one: every input writes a whole home.
+    for (const fs::path& base : {fs::path("/dev/shm"), fs::temp_directory_path(ec)}) {
+      if (base.empty() || !fs::is_directory(base, ec)) continue;
+      clear_stale_roots(base);
+      if (fs::create_directories(base / name, ec) || fs::is_directory(base / name, ec)) {
+        r = base / name;
+        break;
+      }
+    }
+    if (r.empty()) {
+      std::fprintf(stderr, "engine_roads: no folder for the simulation's home\n");
+      std::abort();
+    }
     std::atexit([] { empty_out(simulation_root()); });
     return r;
   }();

@@ -7,8 +7,8 @@
 //   bench_jsonc --summary_only        the summary alone
 //   bench_jsonc --files=DIR           writes the files to DIR and keeps them there
 // The peer needs `npm ci` in bench/peers/jsonc once; without node or its packages the
-// summary says so and shows our figures alone. The allocator keeps its defaults, as in
-// the application: freed blocks go back to the system and later runs fault them in again.
+// summary says so and shows our figures alone. The allocator is set as the application
+// sets it (helpers/as_the_application.cpp).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -313,7 +313,7 @@ void print_summary(const std::filesystem::path& dir) {
   // Ours against the peer's warm edit alone, at the size where we fare worst.
   if (worst_edit_ratio > 0) {
     vc::bench::RatioLines lines;
-    lines.add("jsonc_edit_vs_peer_warm", worst_edit_ratio, 0.1);
+    lines.add("jsonc_edit_vs_peer_warm", worst_edit_ratio, 0.08);
     lines.print();
   }
 }

@@ -2,7 +2,9 @@
 // screen of a home without a key), against a bare WebKitGTK window that loads the same
 // built page from a file, where the page, without a back end, paints its crash screen.
 // Both are launched by WebKitWebDriver and watched the same way, in 12 pairs; the figure
-// is the median of the pairs' ratios. Goal: at most 1.3x, aim 1.15x. Run inside
+// is the median of the pairs' ratios. Goal: at most 1.2x on two cores (taskset -c 0,1),
+// aim 1.15x. The bare window keeps WebKit's default painting; the application chooses
+// the CPU where the machine has no graphics processor (shell/web_painting). Run inside
 // scripts/headless-session.sh:
 //   scripts/headless-session.sh build-bench/bench/bench_startup
 #include <benchmark/benchmark.h>
@@ -100,7 +102,7 @@ int summary() {
               ratios.size(), 1000 * vc::bench::median(app_runs), 1000 * vc::bench::median(bare_runs),
               vc::bench::median(ratios));
   vc::bench::RatioLines lines;
-  lines.add("startup_vs_bare_window", vc::bench::median(ratios), 1.3);
+  lines.add("startup_vs_bare_window", vc::bench::median(ratios), 1.2);
   lines.print();
   return 0;
 }

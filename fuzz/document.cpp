@@ -1,22 +1,20 @@
 // Configuration documents on arbitrary bytes, read as each of the three formats:
 // parsing never crashes; an unedited document renders back to its own bytes (with the
 // mark and blank rules applied); a set reads back its value, before and after a fresh
-// parse of the rendered text, and setting it again changes nothing; an edit keeps the
-// line ends of the lines it does not touch and gives new lines those of most lines; a
-// failed set leaves the text as it was; a removal reads back as nothing, and the text
-// after it as the document it was rendered from.
+// parse of the rendered text, and setting it again changes nothing; after each change
+// every line ends as the line-end rule gives it (a line that reads as before keeps its
+// end, a new one gets the file's usual end as it was read); a failed set leaves the text
+// as it was; a removal reads back as nothing, and the text after it as the document it
+// was rendered from.
 //
 // Seeds: fuzz/seeds/document.sh names them; fuzz/run.sh build-fuzz/fuzz/fuzz_document
 // SECONDS uses them.
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "core/doc/document.hpp"
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
+#include "platform/base/line_ends.hpp"
 #include "platform/base/utf8.hpp"
 #include "rng.hpp"
 
@@ -57,90 +56,15 @@ std::string expected_render(ConfigFormat format, std::string_view bytes, const D
   return (doc.bom ? "\xEF\xBB\xBF" : "") + text;
 }
 
-// One line of a text and how it ends: 0 without a line break, 1 LF, 2 CR LF. A lone CR
-// at the very end counts as the start of a CR LF: whatever follows it makes one.
-struct Line {
-  std::string_view content;
-  int end;
-  bool operator==(const Line&) const = default;
-};
-
-std::vector<Line> lines_of(std::string_view text) {
-  std::vector<Line> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t lf = text.find('\n', start);
-    if (lf == std::string_view::npos) {
-      const std::string_view rest = text.substr(start);
-      if (rest.back() == '\r') out.push_back({rest.substr(0, rest.size() - 1), 2});
-      else out.push_back({rest, 0});
-      break;
-    }
-    const bool cr = lf > start && text[lf - 1] == '\r';
-    out.push_back({text.substr(start, lf - start - (cr ? 1 : 0)), cr ? 2 : 1});
-    start = lf + 1;
+// Line ends after a change: each line ends as the line-end rule gives it, the rule the
+// editors settle every change with (platform/base/line_ends.hpp). Compared without the
+// mark, which stands before the first line in both texts.
+void check_line_ends(std::string_view before, std::string_view after, const Document& doc) {
+  if (doc.bom) {
+    before.remove_prefix(3);
+    after.remove_prefix(3);
   }
-  return out;
-}
-
-// Line ends after an edit. Past the lines the edit left as they were at the start and
-// at the end, no more lines end with the minority's kind than before (a rewritten line
-// may keep its own end, a new line has the majority's), and no line of text that is
-// still there has changed its end from one kind to the other (blank lines aside: an edit
-// may take some and write others).
-void check_line_ends(std::string_view before, std::string_view after, std::string_view newline) {
-  const std::vector<Line> a = lines_of(before), b = lines_of(after);
-  const int kind = newline == "\r\n" ? 2 : 1;
-  const auto same = [&](const Line& x, const Line& y, bool last) {
-    return x.content == y.content && (x.end == y.end || (last && x.end == 0 && y.end == kind));
-  };
-  std::size_t head = 0;
-  while (head < a.size() && head < b.size() && same(a[head], b[head], head + 1 == a.size())) ++head;
-  std::size_t tail = 0;
-  while (tail < a.size() - head && tail < b.size() - head &&
-         same(a[a.size() - 1 - tail], b[b.size() - 1 - tail], tail == 0))
-    ++tail;
-  // The lines where the changed bytes begin and end, on each side. Where such a line reads
-  // differently after the edit, part of it was rewritten: it is no line that is still
-  // there, and a new line may happen to read like the old one (a closing brace written
-  // deeper than the one it replaced).
-  std::size_t prefix = 0;
-  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-    ++suffix;
-  const auto line_at = [](const std::vector<Line>& lines, std::string_view text, std::size_t offset) {
-    std::size_t i = 0;
-    while (i + 1 < lines.size() && static_cast<std::size_t>(lines[i + 1].content.data() - text.data()) <= offset) ++i;
-    return i;
-  };
-  std::set<std::size_t> rewritten[2];
-  if (!a.empty() && !b.empty()) {
-    for (const auto& [at_a, at_b] : {std::pair{prefix, prefix}, std::pair{before.size() - suffix, after.size() - suffix}}) {
-      const std::size_t i = line_at(a, before, at_a), j = line_at(b, after, at_b);
-      if (a[i].content != b[j].content) {
-        rewritten[0].insert(i);
-        rewritten[1].insert(j);
-      }
-    }
-  }
-  std::map<std::string_view, std::array<std::array<std::size_t, 3>, 2>> ends;  // per text: [before, after][end]
-  std::size_t other[2] = {0, 0};
-  for (int side = 0; side < 2; ++side) {
-    const std::vector<Line>& lines = side == 0 ? a : b;
-    for (std::size_t i = head; i + tail < lines.size(); ++i) {
-      other[side] += lines[i].end == 3 - kind;
-      if (lines[i].content.find_first_not_of(" \t\r") != std::string_view::npos && !rewritten[side].count(i))
-        ++ends[lines[i].content][side][lines[i].end];
-    }
-  }
-  check(other[1] <= other[0], "a new line does not end like most lines of the file");
-  for (const auto& [text, n] : ends) {
-    for (int k = 1; k <= 2; ++k) {
-      check(n[1][k] >= n[0][k] || n[1][3 - k] <= n[0][3 - k], "a line that is still there changed its line end");
-    }
-  }
+  check(vc::line_end_changes(before, after, doc.newline).empty(), "a line does not end as the line-end rule gives");
 }
 
 void collect_paths(const Json& value, KeyPath& at, std::vector<KeyPath>& out) {
@@ -267,7 +191,7 @@ void edit_and_check(ConfigFormat format, std::string_view bytes, Rng& rng) {
     check(bool(again), "the rendered text does not parse");
     const std::string again_text = vc::render_document(*again);
     check(again->bom == doc.bom, "the mark changed");
-    check_line_ends(before, after, doc.newline);
+    check_line_ends(before, after, doc);
     const auto reread = vc::get_at_path(*again, path);
     check(reread && vc::json_equal(*reread, want), "set does not read back from the text");
     check(vc::json_equal(whole(*again), whole(doc)), "the text after a set reads back as another document");
@@ -285,7 +209,7 @@ void edit_and_check(ConfigFormat format, std::string_view bytes, Rng& rng) {
   auto again = vc::parse_document(format, removed);
   check(bool(again), "the text after a removal does not parse");
   check(again->bom == doc.bom, "the mark changed");
-  check_line_ends(after, removed, doc.newline);
+  check_line_ends(after, removed, doc);
   check(!vc::get_at_path(*again, path), "a removed value reads back from the text");
   check(vc::json_equal(whole(*again), whole(doc)), "the text after a removal reads back as another document");
   const std::string removed_again = vc::render_document(*again);

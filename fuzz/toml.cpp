@@ -1,10 +1,12 @@
 // TOML documents under arbitrary input: parsing never crashes; whatever parses renders
 // back byte for byte; a set reads back, before and after rendering (or, inside inline
 // tables nested as deep as the parser reads, is refused and changes nothing); a remove
-// leaves a document that parses without the key.
+// leaves a document that parses without the key; a header taken off leaves a document
+// that holds the same keys.
 //
 // Seeds: the TOML test suite (testdata/toml-test/valid and invalid), named by
 // fuzz/seeds/toml.sh, e.g.  fuzz/run.sh build-fuzz/fuzz/fuzz_toml 300
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -25,13 +27,13 @@ using Path = std::vector<std::string>;
   std::abort();
 }
 
-// Paths to every key reachable through tables and inline tables.
-void collect(const Item& item, Path& at, std::vector<Path>& out) {
-  if (out.size() > 64) return;
+// Paths to every key reachable through tables and inline tables, up to a limit.
+void collect(const Item& item, Path& at, std::vector<Path>& out, std::size_t limit = 64) {
+  if (out.size() > limit) return;
   for (const auto& [key, child] : item.entries()) {
     at.emplace_back(key);
     out.push_back(at);
-    if (child.is_table()) collect(child, at, out);
+    if (child.is_table()) collect(child, at, out, limit);
     at.pop_back();
   }
 }
@@ -112,6 +114,31 @@ void check_new_parents(const std::string& text, const Path& parent) {
   if (!item || item->string() != "v\n\"") broken("a key under new tables does not read back");
 }
 
+// Every key path, in order (the order of a table's keys may change with its header).
+std::vector<Path> sorted_paths(const Document& doc) {
+  std::vector<Path> out;
+  Path at;
+  collect(doc.root(), at, out, SIZE_MAX);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void check_make_implicit(const std::string& text, const Path& path) {
+  Document doc = *Document::parse(text);
+  auto table = find(doc, path, path.size());
+  if (!table) return;
+  auto made = doc.make_implicit(*table);
+  if (!made || !*made) {
+    if (doc.render() != text) broken("a refused make_implicit changed the text");
+    return;
+  }
+  auto again = Document::parse(doc.render());
+  if (!again) broken("a document with a header taken off does not parse");
+  auto header = find(*again, path, path.size());
+  if (!header || header->has_header()) broken("a header taken off is still there");
+  if (sorted_paths(*again) != sorted_paths(*Document::parse(text))) broken("taking a header off changed the keys");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -136,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_set(text, p, "fuzz", 5);
     check_new_parents(text, p);
     check_remove(text, p);
+    check_make_implicit(text, parent.empty() ? p : parent);
   }
   return 0;
 }

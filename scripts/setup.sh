@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(cmake ninja-build g++ pkg-config libwebkit2gtk-4.1-dev libsecret-1-dev libcurl4-openssl-dev
-  nlohmann-json3-dev libsodium-dev libre2-dev libicu-dev libbrotli-dev libarchive-dev libglib2.0-bin xvfb xauth dbus
+  nlohmann-json3-dev libsodium-dev libssl-dev libre2-dev libicu-dev libbrotli-dev libarchive-dev libglib2.0-bin xvfb xauth dbus
   gnome-keyring imagemagick x11-utils fonts-noto-core fonts-noto-cjk)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang curl libclang-rt-14-dev webkit2gtk-driver dbus-x11
   minisign openssl python3-tomlkit util-linux rapidjson-dev libtomlplusplus-dev)

@@ -54,4 +54,11 @@ const std::string& instance_id() { return brand().app_identifier; }
 
 const std::string& keyring_service() { return brand().app_identifier; }
 
+bool is_test_executable() { return false; }
+
+const std::string& app_version() {
+  static const std::string v = kAppVersion;
+  return v;
+}
+
 }  // namespace vc

@@ -1,7 +1,8 @@
 // The brand of the test executable: the same constants, except that the brand's key and
-// name, the service's origins, domain, update feed and key and extra trusted roots come
-// from the environment, so tests can point the application at a loopback fake service
-// and show the second brand's look. WebDriver automation is allowed.
+// name, the service's origins, domain, update feed and key, the running version and
+// extra trusted roots come from the environment, so tests can point the application at a
+// loopback fake service, ship it as a release of its own and show the second brand's
+// look. WebDriver automation is allowed.
 #include <cstdlib>
 
 #include "core/brand/brand.hpp"
@@ -77,6 +78,13 @@ const std::string& instance_id() {
 const std::string& keyring_service() {
   static const std::string s = "ai.vellumcrest.desktop.test";
   return s;
+}
+
+bool is_test_executable() { return true; }
+
+const std::string& app_version() {
+  static const std::string v = env_or("VC_TEST_APP_VERSION", kAppVersion);
+  return v;
 }
 
 }  // namespace vc

@@ -7,7 +7,10 @@
 #include "platform/base/fatal.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/crypto/crypto.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/updater/install_archive.hpp"
+#include "platform/updater/install_leftovers.hpp"
+#include "platform/updater/sibling_notes.hpp"
 
 namespace vc {
 namespace {
@@ -21,7 +24,7 @@ std::shared_ptr<const HttpClient> shared_client(const std::string& origin) {
 
 HttpClientSettings service_client_settings(const std::string& origin) {
   HttpClientSettings settings;
-  settings.user_agent = brand().name + "Desktop/" + kAppVersion;
+  settings.user_agent = brand().name + "Desktop/" + app_version();
   settings.follow_redirects = false;
   settings.connect_timeout = std::chrono::seconds(15);
   settings.use_proxy = !origin.starts_with("http://127.0.0.1");
@@ -67,11 +70,14 @@ Expected<std::shared_ptr<App>, std::string> build_app(const AppEnvironment& env)
 }
 
 Expected<void, std::string> setup_app_state(shell::Handle& shell) {
+  // The page's first call, boot, reads the keychain; the connection to it is made
+  // meanwhile, while the page loads, instead of on that call's way.
+  (void)spawn(connect_key_store);
   auto built = build_app(read_process_environment());
   if (!built) return Unexpected(built.error());
   std::shared_ptr<App> app = *built;
   log_event(*app->logger, "INFO", "startup",
-            {{"version", kAppVersion},
+            {{"version", app_version()},
              {"brand", brand().key},
              {"os", "macos"},
              {"arch", "x86_64"},
@@ -79,7 +85,7 @@ Expected<void, std::string> setup_app_state(shell::Handle& shell) {
   install_panic_hook(app->data_dir, app->panic_marker, app->logger);
   (void)check_crash_marker(*app, app->panic_marker);
   // Only the one running instance gets here, so no install of its own is under way.
-  (void)remove_install_leftovers(running_executable());
+  (void)remove_install_leftovers(running_executable(), sibling_notes_file(app->data_dir));
   shell.manage<App>(app);
   return {};
 }

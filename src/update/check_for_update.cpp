@@ -8,8 +8,8 @@ UpdaterSource configured_updater_source() {
   UpdaterSource s;
   s.config.endpoints = {update_feed_url()};
   s.config.pubkey = update_public_key();
-  s.config.current_version = kAppVersion;
-  s.client.http.user_agent = brand().name + "Desktop/" + kAppVersion;
+  s.config.current_version = app_version();
+  s.client.http.user_agent = brand().name + "Desktop/" + app_version();
   s.client.http.follow_redirects = false;
   s.client.http.use_proxy = !update_feed_url().starts_with("https://127.0.0.1");
   s.client.http.extra_ca_file = test_ca_bundle();

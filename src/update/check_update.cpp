@@ -21,7 +21,7 @@ Json update_check_result_json(const UpdateCheckResult& result) {
 
 UpdateCheckDecision decide_update_check(const UpdaterAnswer& answer, const Rules& rules) {
   const bool required = !version_meets_minimum(rules, running_version());
-  const bool latest_newer = compare_version_parts(parse_version_parts(rules.latest), parse_version_parts(kAppVersion)) > 0;
+  const bool latest_newer = compare_version_parts(parse_version_parts(rules.latest), parse_version_parts(app_version())) > 0;
   auto unchecked = [&](UpdateFailKind kind) {
     UpdateCheckDecision d;
     d.reply = UpdateCheckResult{latest_newer, rules.latest, required, false};
@@ -43,7 +43,7 @@ UpdateCheckDecision decide_update_check(const UpdaterAnswer& answer, const Rules
   }
   if (required || latest_newer) return unchecked(UpdateFailKind::check);
   UpdateCheckDecision d;
-  d.reply = UpdateCheckResult{false, kAppVersion, false, true};
+  d.reply = UpdateCheckResult{false, app_version(), false, true};
   d.result = "current";
   return d;
 }

@@ -4,6 +4,7 @@
 #include "core/rules/version_gate.hpp"
 #include "lib/rules_access.hpp"
 #include "platform/semver/semver.hpp"
+#include "platform/updater/sibling_notes.hpp"
 #include "platform/url/whatwg_url.hpp"
 #include "update/update_progress.hpp"
 
@@ -50,6 +51,9 @@ CommandOutcome run_install_update(CommandContext& ctx, const UpdaterSource& sour
   if (!semver || !version_meets_minimum(current_rules(app), *semver))
     return fail(held, {"check", UpdateFailKind::check});
   if (!https_scheme(offered.update.download_url)) return fail(held, {"download", UpdateFailKind::download});
+  // A folder the update may not replace is refused before a byte is fetched.
+  if (auto installable = offered.updater.check_installable(); !installable)
+    return fail(held, {"install", classify_update_error(installable.error(), UpdateFailKind::install)});
 
   log_event(*app.logger, "INFO", "update_download_start", {{"version", version}, {"bytes", "0"}});
   DownloadCounters counters;
@@ -69,7 +73,7 @@ CommandOutcome run_install_update(CommandContext& ctx, const UpdaterSource& sour
   if (!version_meets_minimum(current_rules(app), *semver)) return fail(held, {"install", UpdateFailKind::check});
   emit_update_progress(ctx.shell, UpdateProgress{"install", 0, std::nullopt});
   log_event(*app.logger, "INFO", "update_install", {{"version", version}});
-  if (auto installed = offered.updater.install(*archive); !installed)
+  if (auto installed = offered.updater.install(*archive, sibling_notes_file(app.data_dir)); !installed)
     return fail(held, {"install", classify_update_error(installed.error(), UpdateFailKind::install)});
 
   // The engine lock and the permit stay taken: the process ends and the new version starts.

@@ -46,12 +46,14 @@ TEST(PageCrashScreen, RenderFailureShowsTheCrashScreenReportsOnceAndOffersItsAct
   app.type("#key", "vc-\u2620");
   app.find("//button[normalize-space(.)='Restart app']");
   EXPECT_EQ(app.execute("return document.querySelectorAll('.welcome, .topbar').length;"), Json(0));
-  // The page itself failed: the title says so, without blaming the service.
-  EXPECT_EQ(app.execute("return document.querySelector('.banner.err strong').textContent;"),
+  // The page itself failed: the title says so, without blaming the service. The screen is
+  // the page: its main landmark, the title its level-one heading.
+  EXPECT_EQ(app.execute("return document.querySelector('main .banner.err h1').textContent;"),
             Json("The app ran into a problem"));
+  EXPECT_EQ(app.execute("return document.querySelectorAll('main, h1').length;"), Json(2));
   settle(app);
   save_screenshot(app, "crash-screen");
-  for (const auto& v : axe_violations(app)) ADD_FAILURE() << "crash screen: " << v;
+  for (const auto& v : axe_violations(app, "moderate")) ADD_FAILURE() << "crash screen: " << v;
 
   // Reported once, with the page's own kind and code; the log holds the message, and the
   // stack without the error's text.

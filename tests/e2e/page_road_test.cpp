@@ -7,94 +7,17 @@
 // this version) the page says so, and never that it worked.
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "e2e/page_support.hpp"
-#include "e2e/test_keyring.hpp"
-#include "support/temp_dir.hpp"
+#include "e2e/page_road_fixture.hpp"
 
 namespace vc::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kKey = "vc-RoadKey0123456789abcdefghijklmnopqr";
-const std::string kNewKey = "vc-RoadKeyNew9876543210zyxwvutsrqponm";
+const std::string& kKey = kRoadKey;
+const std::string& kNewKey = kRoadNewKey;
 
-Json read_jsonc(const fs::path& file) {
-  return Json::parse(test::read_file(file), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
-
-std::optional<std::string> stored_key() {
-  auto read = secret_read(kTestKeyringItem);
-  return read ? *read : std::nullopt;
-}
-
-class PageRoad : public ::testing::Test {
- protected:
-  PageRoad() {
-    (void)secret_delete(kTestKeyringItem);
-    write_tool_home(home());
-  }
-  ~PageRoad() override { (void)secret_delete(kTestKeyringItem); }
-
-  const fs::path& home() const { return home_.path(); }
-
-  std::unique_ptr<AppUnderTest> launch(const ServiceScript& script = {},
-                                       const std::map<std::string, std::string>& extra = {}) {
-    route_service(service_, script);
-    auto env = look_environment(home(), service_.origin(), false, false);
-    for (const auto& [k, v] : extra) env[k] = v;
-    auto app = std::make_unique<AppUnderTest>(env);
-    app->wait_for_page();
-    return app;
-  }
-
-  static void paste_key(AppUnderTest& app, const std::string& key) {
-    app.find(".welcome");
-    app.type("#key", key);
-    app.click_button("Continue");
-    app.find(".topbar");
-    app.find(".tool-row");
-  }
-
-  // The tool's switch on the detail screen, the model chosen in the connect dialog, Connect.
-  static void connect_from_detail(AppUnderTest& app, const std::string& tool, const std::string& model) {
-    app.click(name_of(tool));
-    app.find(".detail-title");
-    app.click(switch_of("Use Vellumcrest"));
-    app.find("dialog[open] select");
-    app.click("dialog[open] select option[value='" + model + "']");
-    app.click_button("Connect");
-    ASSERT_TRUE(app.wait_until("const b = document.querySelector('.detail .banner');"
-                               "return !!b && b.textContent.startsWith('Connected. Restart ');"))
-        << tool;
-  }
-
-  static void go_home(AppUnderTest& app) {
-    app.click_button("Back");
-    app.find(".home-title");
-  }
-
-  std::size_t requests_to(const std::string& path) const {
-    std::size_t n = 0;
-    for (const auto& r : service_.requests())
-      if (r.target == path) ++n;
-    return n;
-  }
-
-  test::FakeService service_;
-  test::TempDir home_;
-};
+class PageRoad : public PageRoadFixture {};
 
 TEST_F(PageRoad, KeyToolsConnectTestRestoreRestoreAllChangeKeyAndRemove) {
   const fs::path claude = home() / ".claude/settings.json";
@@ -178,11 +101,7 @@ TEST_F(PageRoad, KeyToolsConnectTestRestoreRestoreAllChangeKeyAndRemove) {
   // A new key: the connected tool takes it, the keyring holds it.
   app->click_button("Back");
   connect_from_detail(*app, "Claude Code", "claude-sonnet-4-5");
-  app->click_button("Settings");
-  app->click_button("Change key");
-  app->find("dialog[open] #key");
-  app->type("#key", kNewKey);
-  app->click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  change_key_in_settings(*app, kNewKey);
   ASSERT_TRUE(wait_for_notice(*app, "Change key ✓"));
   EXPECT_EQ(stored_key(), kNewKey);
   EXPECT_EQ(read_jsonc(claude)["env"]["ANTHROPIC_AUTH_TOKEN"], kNewKey);
@@ -344,11 +263,7 @@ TEST_F(PageRoad, AKeyChangeThatAToolDidNotTakeIsNotAnnouncedAsDone) {
   // Its settings file is now a folder: the new key cannot be written there.
   fs::remove(opencode);
   fs::create_directory(opencode);
-  app->click_button("Settings");
-  app->click_button("Change key");
-  app->find("dialog[open] #key");
-  app->type("#key", kNewKey);
-  app->click("//dialog[@open]//button[normalize-space(.)='Change key']");
+  change_key_in_settings(*app, kNewKey);
   ASSERT_TRUE(wait_until_no_dialog(*app));
 
   // Where the user is, the tool that kept the old key is named; nothing says it worked.
@@ -381,23 +296,28 @@ TEST_F(PageRoad, AnImportThatNothingOpensSaysWhatToDo) {
   ASSERT_TRUE(app->wait_until("return !document.getElementById('toast').classList.contains('show');"));
 }
 
-TEST_F(PageRoad, AToolBlockedForThisVersionWithoutAnUpdateOffersNoInstall) {
+TEST_F(PageRoad, AToolBlockedForThisVersionWithoutAnUpdateIsPausedNotPromisedAnUpdate) {
   ServiceScript script;
   script.rules = R"({"downloadUrl":"https://127.0.0.1/download","blocked":{"cc":["1.1.0"]}})";
   auto app = launch(script);
   VC_WAIT_FOR_KEY_COMMANDS(*app);
   paste_key(*app, kKey);
+  // No update is offered: connecting is paused for this version; nothing promises an update.
   ASSERT_TRUE(app->wait_until(
       "return [...document.querySelectorAll('.tool-row')].some((r) => r.textContent.includes('Claude Code') &&"
-      "  r.textContent.includes('Update before connecting'));"));
+      "  r.textContent.includes('Connecting is paused for this version'));"));
   app->click(name_of("Claude Code"));
   app->find(".detail .banner");
+  // Never connected: restore is not mentioned, and no files are listed as changing.
   EXPECT_EQ(app->execute("return document.querySelector('.detail .banner .banner-copy').textContent;"),
-            Json("Update before connecting"
-                 "This version has a problem writing this tool’s settings. Restore still works."));
+            Json("Connecting is paused for this version"
+                 "This version has a problem writing this tool’s settings."));
   EXPECT_EQ(app->execute("return [...document.querySelectorAll('.detail .banner button')].map((b) => b.textContent);"),
             Json::parse(R"(["Go to download", "Upload diagnostic logs"])"));
-  save_screenshot(*app, "road-blocked");
+  EXPECT_EQ(app->execute("return document.body.textContent.includes('Files that will change') ||"
+                         " document.body.textContent.includes('Update before connecting');"),
+            Json(false));
+  for (const auto& p : photograph_in_languages(*app, "road-blocked")) ADD_FAILURE() << p;
 }
 
 // The top bar's amount and the banner's words agree: -0 owes nothing, a debt is named.

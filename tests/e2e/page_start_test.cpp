@@ -101,7 +101,8 @@ TEST_F(PageStart, WithAStoredKeyGoesHomeAndLoadsModelsAndBalance) {
 }
 
 TEST_F(PageStart, AStoredLanguageWinsOnTheNextStart) {
-  // A slow update feed holds the page on its loading text, in the language it starts in.
+  // With a slow update feed the page shows its first screen anyway, in the language it
+  // starts in.
   test::TempDir dir;
   const test::TestAuthority authority = test::make_test_authority(dir.path());
   test::HttpsServer feed(authority);
@@ -120,7 +121,8 @@ TEST_F(PageStart, AStoredLanguageWinsOnTheNextStart) {
   ASSERT_TRUE(app.wait_until("return document.documentElement.getAttribute('lang') === 'zh-HK';"));
   EXPECT_EQ(app.execute("return localStorage.getItem('lang');"), "zh-HK");
   // Its texts are a script of their own, which the window loads under its content policy.
-  EXPECT_EQ(app.execute("return document.getElementById('root').textContent;"), "載入中…");
+  ASSERT_TRUE(app.wait_until("return !!document.querySelector('.welcome h1');"));
+  EXPECT_EQ(app.execute("return document.querySelector('.welcome h1').textContent;"), "歡迎使用 Vellumcrest");
 }
 
 TEST_F(PageStart, TheSecondBrandStartsDarkAndNamesTheWindow) {

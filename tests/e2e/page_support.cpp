@@ -227,6 +227,24 @@ void settle(AppUnderTest& app) {
       "  setTimeout(() => done(true), 250))));");
 }
 
+void pick_language(AppUnderTest& app, const std::string& lang) {
+  app.click("button[aria-controls][aria-expanded]");
+  app.click(".menu button[lang='" + lang + "']");
+  if (!app.wait_until("return document.documentElement.lang === " + Json(lang).dump() + ";"))
+    throw std::runtime_error("the page did not take the language " + lang);
+}
+
+std::vector<std::string> photograph_in_languages(AppUnderTest& app, const std::string& name) {
+  std::vector<std::string> problems;
+  for (const std::string lang : {"ja", "de", "en"}) {
+    pick_language(app, lang);
+    settle(app);
+    for (const auto& p : layout_problems(app)) problems.push_back(lang + ": " + p);
+    save_screenshot(app, name + "-" + lang);
+  }
+  return problems;
+}
+
 bool key_commands_waiting(AppUnderTest& app) {
   const CallResult r = app.call("retry_key");
   return !r.ok && r.value.dump().find("not available yet") != std::string::npos;

@@ -70,6 +70,15 @@ void register_link_recorder(const std::filesystem::path& home, const std::string
 // Waits until nothing moves: no pending animation frame changes the layout (two frames).
 void settle(AppUnderTest& app);
 
+// Picks a language from the language menu on the screen, as a person would; throws when the
+// page does not take it.
+void pick_language(AppUnderTest& app, const std::string& lang);
+
+// The window as it stands in Japanese, German and then English again (picked from the
+// language menu), each saved as "<name>-<lang>" for a person to read and checked for cut or
+// overflowing text: answers the layout problems found, each naming its language.
+std::vector<std::string> photograph_in_languages(AppUnderTest& app, const std::string& name);
+
 // True while this build answers the key commands and the log upload with "not
 // available yet": the window tests that need them wait for them (skipped, saying so).
 // Probed with retry_key on a home without a key, which changes nothing.

@@ -75,6 +75,14 @@ class PageUpdate : public ::testing::Test {
     return e;
   }
 
+  // The key typed on the welcome screen; home then shows the offered version's banner.
+  static bool key_to_offered_banner(AppUnderTest& app, const std::string& version) {
+    app.type("#key", kKey);
+    app.click_button("Continue");
+    return app.wait_until("const b = document.querySelector('.page .banner strong');"
+                          "return !!b && b.textContent === 'Version " + version + " is available';");
+  }
+
   std::string banner_text(AppUnderTest& app) {
     Json t = app.execute("const b = document.querySelector('.banner'); return b ? b.textContent : '';");
     return t.is_string() ? t.get<std::string>() : "";
@@ -95,11 +103,7 @@ TEST_F(PageUpdate, AnOfferedUpdateInstallsWithItsProgressAndThePageComesBack) {
   app.wait_for_page();
   app.find(".welcome");
   VC_WAIT_FOR_KEY_COMMANDS(app);
-  app.type("#key", kKey);
-  app.click_button("Continue");
-  app.find(".page .banner");
-  ASSERT_TRUE(app.wait_until("return document.querySelector('.page .banner strong').textContent ==="
-                             " 'Version 1.2.0 is available';"));
+  ASSERT_TRUE(key_to_offered_banner(app, "1.2.0"));
   EXPECT_NE(banner_text(app).find("Vellumcrest will restart after the update."), std::string::npos);
   save_screenshot(app, "update-offered");
 
@@ -147,6 +151,30 @@ TEST_F(PageUpdate, AnOfferedUpdateInstallsWithItsProgressAndThePageComesBack) {
   again->wait_for_page();
   again->find(".topbar");
   again.reset();
+  if (auto p = bus_name_pid(instance_)) ::kill(*p, SIGTERM);
+}
+
+TEST_F(PageUpdate, AFailedInstallSaysWhyAndWhatToDo) {
+  offer_release("1.2.0", R"({"latest":"1.2.0"})");
+  // What arrives is not the archive that was signed.
+  server_.route("GET", "/archive.tar.gz",
+                [](const test::FakeRequest&) { return ServedResponse::bytes(std::string(64 * 1024, 'x')); });
+  AppUnderTest app(env(), executable());
+  app.wait_for_page();
+  app.find(".welcome");
+  VC_WAIT_FOR_KEY_COMMANDS(app);
+  ASSERT_TRUE(key_to_offered_banner(app, "1.2.0"));
+  app.click_button("Update now");
+  ASSERT_TRUE(app.wait_until("const b = document.querySelector('.page .banner.err strong');"
+                             "return !!b && b.textContent === 'Couldn’t install the update';",
+                             std::chrono::seconds(60)))
+      << banner_text(app);
+  EXPECT_EQ(app.execute("return document.querySelector('.page .banner .banner-body').textContent;"),
+            Json("The download failed its security check and wasn’t installed. Get the new version from the download "
+                 "page."));
+  EXPECT_EQ(app.execute("return [...document.querySelectorAll('.page .banner button')].map((b) => b.textContent);"),
+            Json::parse(R"(["Update now", "Go to download", "Upload diagnostic logs", "Later"])"));
+  for (const auto& p : photograph_in_languages(app, "update-install-failed")) ADD_FAILURE() << p;
   if (auto p = bus_name_pid(instance_)) ::kill(*p, SIGTERM);
 }
 

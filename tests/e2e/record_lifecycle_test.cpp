@@ -1,6 +1,8 @@
 // Records and backups over a tool's life in the real window: a configuration folder the
 // user moved, a file the user deleted between two connects, a file changed between two
-// connects, and a record file holding another tool's record. After every restore the
+// connects, a record file holding another tool's record, dotfiles behind links taken away
+// and re-pointed, a record naming a file that is no backup of ours, and the folders a
+// first connect made. After every restore the
 // user's own values are back, none of ours is left, and no backup outlives its record.
 #include <gtest/gtest.h>
 
@@ -153,6 +155,110 @@ TEST_F(RecordLifecycleInTheWindow, DeletedChangedAndForeignRecordsLeaveNothingBe
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(data() / "backups", ec)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>());
+}
+
+// Dotfiles laid out as GNU stow lays them out: Claude Code's settings.json a relative link
+// into ~/dotfiles, the whole ~/.codex folder another. While the dotfiles folder is away
+// (unmounted, moved) neither restore nor the key removal takes the files for deleted:
+// both fail naming the file, and the key stays. Back again, and with Claude Code's link
+// re-pointed at another file meanwhile, the key removal gives the user's own bytes back
+// in the files our writes went to.
+TEST_F(RecordLifecycleInTheWindow, DotfilesAwayAndARePointedLinkKeepTheKeyUntilRestored) {
+  const std::string cc_original = "{\n  // mine\n  \"theme\": \"dark\"\n}\n";
+  const std::string cc_other = "{\n  \"theme\": \"light\"\n}\n";
+  const std::string cx_original = "# mine\nmodel = \"o3\"\n";
+  const fs::path cc_real = at("dotfiles/claude/.claude/settings.json");
+  const fs::path cx_real = at("dotfiles/codex/.codex/config.toml");
+  test::write_file(cc_real, cc_original);
+  test::write_file(cx_real, cx_original);
+  test::write_file(at("dotfiles/claude-home/settings.json"), cc_other);
+  fs::create_directories(at(".claude"));
+  fs::create_symlink("../dotfiles/claude/.claude/settings.json", at(".claude/settings.json"));
+  fs::create_symlink("dotfiles/codex/.codex", at(".codex"));
+
+  AppUnderTest app(environment());
+  app.wait_for_page();
+  ASSERT_TRUE(app.call("models").ok);
+  connect(app, "cc", "claude-sonnet-5-5");
+  connect(app, "cx", "gpt-6.1-sol");
+  ASSERT_NE(test::read_file(cc_real), cc_original);
+  ASSERT_NE(test::read_file(cx_real), cx_original);
+
+  fs::rename(at("dotfiles"), at("dotfiles-away"));
+  const auto io_problem = [&](const std::string& rel) {
+    return Json::parse(R"({"type":"file","error":{"kind":"io","file":")" + at(rel).string() + R"("},"file":"~/)" + rel + R"("})");
+  };
+  const CallResult restored = app.call("restore", {{"tool", "cc"}});
+  EXPECT_FALSE(restored.ok);
+  EXPECT_EQ(restored.value, io_problem(".claude/settings.json"));
+  const CallResult kept = app.call("remove_key");
+  ASSERT_TRUE(kept.ok) << kept.value.dump();
+  EXPECT_EQ(kept.value, (Json{{"kept", Json::array()},
+                              {"failed", Json::array({Json{{"tool", "cc"}, {"problem", io_problem(".claude/settings.json")}},
+                                                      Json{{"tool", "cx"}, {"problem", io_problem(".codex/config.toml")}}})}}));
+  EXPECT_EQ(secret_read(kTestKeyringItem).value_or(std::nullopt), kKey);
+  EXPECT_EQ(backups_of("cc").size(), 1u);
+  EXPECT_EQ(backups_of("cx").size(), 1u);
+  EXPECT_EQ(state_of(app, "cc")["connected"], true);
+  EXPECT_TRUE(fs::is_symlink(at(".claude/settings.json")));
+  EXPECT_TRUE(fs::is_symlink(at(".codex")));
+
+  // Back, and Claude Code's link re-pointed (a stow restow, a profile switch).
+  fs::rename(at("dotfiles-away"), at("dotfiles"));
+  fs::remove(at(".claude/settings.json"));
+  fs::create_symlink("../dotfiles/claude-home/settings.json", at(".claude/settings.json"));
+  const CallResult removed = app.call("remove_key");
+  ASSERT_TRUE(removed.ok) << removed.value.dump();
+  EXPECT_EQ(removed.value, Json::parse(R"({"kept":[],"failed":[]})"));
+  EXPECT_EQ(test::read_file(cc_real), cc_original);
+  EXPECT_EQ(test::read_file(cx_real), cx_original);
+  EXPECT_EQ(test::read_file(at("dotfiles/claude-home/settings.json")), cc_other);
+  EXPECT_EQ(secret_read(kTestKeyringItem).value_or(std::nullopt), std::nullopt);
+  EXPECT_EQ(backups_of("cc"), std::vector<std::string>());
+  EXPECT_EQ(backups_of("cx"), std::vector<std::string>());
+  EXPECT_TRUE(fs::is_symlink(at(".codex")));
+}
+
+// A record names only our own backups: one edited to name a file of the user's fails
+// as a damaged record and the file is neither read nor deleted; one left from the data
+// folder at another path finds the backup of that name in ours. The folders the first
+// connects made go with the files.
+TEST_F(RecordLifecycleInTheWindow, RecordsNameOnlyOurBackupsAndMadeFoldersGo) {
+  const std::string cc_original = "{\n  \"theme\": \"dark\"\n}\n";
+  const std::string thesis = "Chapter 1\n";
+  test::write_file(at(".claude/settings.json"), cc_original);
+  test::write_file(at("Documents/thesis.txt"), thesis);
+  AppUnderTest app(environment());
+  app.wait_for_page();
+  ASSERT_TRUE(app.call("models").ok);
+  for (const char* tool : {"cc", "oc", "km", "cd"}) connect(app, tool, "claude-sonnet-5-5");
+  const std::vector<fs::path> made = {at(".config/opencode"), at(".kimi-code"),
+                                      at("Library/Application Support/Claude-3p/configLibrary"),
+                                      at("Library/Application Support/Claude-3p")};
+  for (const auto& folder : made) ASSERT_TRUE(fs::is_directory(folder)) << folder;
+
+  const fs::path record = data() / "records/cc.json";
+  Json edited = Json::parse(test::read_file(record));
+  const fs::path backup = edited["files"][0]["backup"].get<std::string>();
+  const std::string ours = test::read_file(at(".claude/settings.json"));
+  edited["files"][0]["backup"] = at("Documents/thesis.txt").string();
+  test::write_file(record, edited.dump(2));
+  const CallResult refused = app.call("restore", {{"tool", "cc"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, Json::parse(R"({"type":"file","error":{"kind":"record"},"file":""})"));
+  EXPECT_EQ(test::read_file(at("Documents/thesis.txt")), thesis);
+  EXPECT_EQ(test::read_file(at(".claude/settings.json")), ours);
+
+  edited["files"][0]["backup"] = (at("old data/backups") / backup.filename()).string();
+  test::write_file(record, edited.dump(2));
+  const CallResult restored = app.call("restore_all");
+  ASSERT_TRUE(restored.ok) << restored.value.dump();
+  EXPECT_EQ(restored.value, Json::parse(R"({"kept":[],"failed":[]})"));
+  EXPECT_EQ(test::read_file(at(".claude/settings.json")), cc_original);
+  EXPECT_EQ(test::read_file(at("Documents/thesis.txt")), thesis);
+  EXPECT_FALSE(fs::exists(backup));
+  for (const auto& folder : made) EXPECT_FALSE(fs::exists(folder)) << folder;
+  EXPECT_TRUE(fs::is_directory(at(".claude")));
 }
 
 }  // namespace

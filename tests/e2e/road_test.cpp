@@ -47,7 +47,7 @@ std::vector<Road> roads() {
       {"cc", "claude-sonnet-5-5", false, {{".claude/settings.json", "settings.json"}}, {},
        {"~/.claude/settings.json \u2192 env.ANTHROPIC_MODEL"}},
       {"cx", "gpt-6.1-sol", true, {{".codex/config.toml", "config.toml"}}, {},
-       {"~/.codex/config.toml \u2192 model_providers.vellumcrest.name", "~/.codex/config.toml \u2192 model"}},
+       {"~/.codex/config.toml \u2192 model_providers.vellumcrest.name"}},
       {"oc", "claude-sonnet-5-5", false, {{".config/opencode/opencode.jsonc", "opencode.jsonc"}}, {},
        {"~/.config/opencode/opencode.jsonc \u2192 provider.vellumcrest"}},
       {"cd", "claude-sonnet-5-5", false,
@@ -59,8 +59,7 @@ std::vector<Road> roads() {
        {"~/.kimi-code/config.toml \u2192 models.vellumcrest/claude-sonnet-5-5"}},
       {"gm", "gemini-4-neon", false, {{".gemini/.env", "env"}, {".gemini/settings.json", "settings.json"}}, {},
        {"~/.gemini/.env \u2192 GOOGLE_GENAI_API_VERSION"}},
-      {"wb", "claude-sonnet-5-5", false, {{".codebuddy/models.json", "models.json"}}, {},
-       {"~/.codebuddy/models.json \u2192 models"}},
+      {"wb", "claude-sonnet-5-5", false, {{".codebuddy/models.json", "models.json"}}, {}, {}},
   };
 }
 

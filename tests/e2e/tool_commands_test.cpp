@@ -43,6 +43,16 @@ std::string big_config_toml() {
   return text + "]\n";
 }
 
+// Neither the key nor the service's address is left in any file of the home but ours.
+void expect_no_key_or_origin(const fs::path& home, const std::string& origin) {
+  for (const auto& e : fs::recursive_directory_iterator(home)) {
+    if (!e.is_regular_file() || e.path().string().find("Vellumcrest Desktop") != std::string::npos) continue;
+    const std::string text = test::read_file(e.path());
+    EXPECT_EQ(text.find(kKey), std::string::npos) << e.path();
+    EXPECT_EQ(text.find(origin), std::string::npos) << e.path();
+  }
+}
+
 // The service offers one Claude and one GPT model.
 void offer_two_models(test::FakeService& service) {
   service.route("GET", "/v1/models", [](const FakeRequest&) {
@@ -214,13 +224,75 @@ TEST(ToolCommandsInTheWindow, TheUsersOwnEntriesSurviveRestoreAndKeyRemoval) {
   EXPECT_TRUE(fs::exists(library / "mine2.json"));
   EXPECT_EQ(Json::parse(test::read_file(models)),
             Json::parse(R"({"models":[{"id":"local-qwen","apiKey":"lm"},{"id":"tool-own","apiKey":"own"}]})"));
-  for (const auto& e : fs::recursive_directory_iterator(home.path())) {
-    if (!e.is_regular_file() || e.path().string().find("Vellumcrest Desktop") != std::string::npos) continue;
-    const std::string text = test::read_file(e.path());
-    EXPECT_EQ(text.find(kKey), std::string::npos) << e.path();
-    EXPECT_EQ(text.find(service.origin()), std::string::npos) << e.path();
-  }
+  expect_no_key_or_origin(home.path(), service.origin());
   (void)secret_delete(kTestKeyringItem);
+}
+
+// After the user picked other models of ours, renamed and copied entries of ours and
+// added their own, key removal in the window leaves every tool as it was before: the
+// models go back with our provider, our entries leave whatever the user made of them,
+// the user's entry that connect replaced is back in its place, and the key is deleted.
+TEST(ToolCommandsInTheWindow, KeyRemovalLeavesNoModelOrEntryOfOursBehind) {
+  ASSERT_TRUE(secret_write(kTestKeyringItem, kKey));
+  test::FakeService service;
+  offer_two_models(service);
+  test::TempDir home;
+  const fs::path models = home / ".codebuddy/models.json";
+  const fs::path opencode = home / ".config/opencode/opencode.json";
+  const fs::path kimi = home / ".kimi-code/config.toml";
+  const fs::path codex = home / ".codex/config.toml";
+  const fs::path meta = home / "Library/Application Support/Claude-3p/configLibrary/_meta.json";
+  const std::string kimi_before = "default_model = \"moonshot/kimi-k2\"\n\n[providers.moonshot]\ntype = \"kimi\"\n";
+  const std::string codex_before = "model = \"o4-mini\"\n";
+  const std::string meta_before = R"({"entries":[{"id":"corp","name":"Corp"}],"appliedId":"corp"})";
+  test::write_file(models, R"({"models":[{"id":"my-qwen","apiKey":"lm"},{"id":"gpt-6.1-sol","apiKey":"own"}]})");
+  test::write_file(opencode, R"({"model":"ollama/qwen3"})");
+  test::write_file(kimi, kimi_before);
+  test::write_file(codex, codex_before);
+  test::write_file(meta, meta_before);
+
+  AppUnderTest app(app_environment(home.path(), service.origin(), unique_instance_id()));
+  app.wait_for_page();
+  ASSERT_TRUE(app.call("models").ok);
+  for (const auto& [tool, model] : {std::pair{"wb", "claude-sonnet-5-5"}, std::pair{"oc", "claude-sonnet-5-5"},
+                                    std::pair{"km", "gpt-6.1-sol"}, std::pair{"cx", "gpt-6.1-sol"},
+                                    std::pair{"cd", "claude-sonnet-5-5"}})
+    ASSERT_EQ(app.call("connect", {{"tool", tool}, {"model", model}}).value, nullptr) << tool;
+
+  Json list = Json::parse(test::read_file(models));
+  list["models"][1]["name"] = "Sonnet (relay)";
+  list["models"].push_back(list["models"][2]);
+  list["models"].back()["name"] = "GPT (copy)";
+  list["models"].push_back(Json::parse(R"({"id":"my-llama","apiKey":"ll"})"));
+  test::write_file(models, list.dump(2));
+  Json config = Json::parse(test::read_file(opencode));
+  config["model"] = "vellumcrest/gpt-6.1-sol";
+  test::write_file(opencode, config.dump(2));
+  const auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  test::write_file(kimi, replace(test::read_file(kimi), "\"vellumcrest/gpt-6.1-sol\"\n", "\"vellumcrest/claude-sonnet-5-5\"\n"));
+  test::write_file(codex, replace(test::read_file(codex), "model = \"gpt-6.1-sol\"", "model = \"claude-sonnet-5-5\""));
+  Json index = Json::parse(test::read_file(meta));
+  index["entries"][1]["name"] = "Relay";
+  test::write_file(meta, index.dump());
+
+  const CallResult removed = app.call("remove_key");
+  ASSERT_TRUE(removed.ok) << removed.value.dump();
+  EXPECT_EQ(removed.value, Json::parse("{\"kept\":[\"~/.codebuddy/models.json \u2192 models\"],\"failed\":[]}"));
+  EXPECT_EQ(Json::parse(test::read_file(models)),
+            Json::parse(R"({"models":[{"id":"my-qwen","apiKey":"lm"},{"id":"gpt-6.1-sol","apiKey":"own"},)"
+                        R"({"id":"my-llama","apiKey":"ll"}]})"));
+  EXPECT_EQ(Json::parse(test::read_file(opencode)), Json::parse(R"({"model":"ollama/qwen3"})"));
+  EXPECT_EQ(test::read_file(kimi), kimi_before);
+  EXPECT_EQ(test::read_file(codex), codex_before);
+  EXPECT_EQ(Json::parse(test::read_file(meta)), Json::parse(meta_before));
+  expect_no_key_or_origin(home.path(), service.origin());
+  const auto stored = secret_read(kTestKeyringItem);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, std::nullopt);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // (scripts/release.sh, a throw-away key, the test executable shipped in place of a build)
 // is unpacked as the installed folder, served over HTTPS as the update, checked,
 // installed with progress events the page hears, and the new executable answers after
-// the restart. An executable in a folder that is not its installation never replaces it,
-// and an install killed at any moment leaves nothing behind after the next start.
+// the restart. An executable in a folder that is not its installation never replaces it;
+// the user's own files in the installed folder and a shared folder's group come through;
+// what an update may not replace whole is refused and leaves nothing; and an install
+// killed at any moment leaves nothing behind after the next start, while the user's own
+// folders beside it stay.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +20,7 @@
 #include "support/https_server.hpp"
 #include "support/run_tool.hpp"
 #include "support/signed_archive.hpp"
+#include "support/unprivileged.hpp"
 
 namespace vc::e2e {
 namespace {
@@ -52,10 +56,13 @@ const ShippedRelease& shipped_release() {
         {VC_SOURCE_DIR "/scripts/release.sh", kVersion, r.keys.secret_file.string()},
         {{"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
          {"HOME", dir->path().string()},
+         {"SOURCE_DATE_EPOCH", "1800000000"},
          {"VC_RELEASE_EXECUTABLE", app_binary()},
          {"VC_RELEASE_OUT", out.string()},
          {"VC_RELEASE_URL", kPlaceholderFolder},
-         {"VC_RELEASE_PUBKEY", r.keys.pubkey}},
+         // What the test executable then says of itself: this version, this key.
+         {"VC_TEST_APP_VERSION", kVersion},
+         {"VC_TEST_UPDATE_PUBKEY", r.keys.pubkey}},
         std::chrono::seconds(300));
     if (made.status != 0) {
       ADD_FAILURE() << "release.sh failed (" << made.status << "): " << made.out << made.err;
@@ -166,6 +173,87 @@ class UpdateInTheWindow : public ::testing::Test {
     return names;
   }
   std::vector<std::string> apps_folder() const { return names_in(installed_dir().parent_path()); }
+
+  // The installed folder as the release unpacks, made anew (read-only folders of an
+  // earlier case made writable again first, so that they can go).
+  void install_release_afresh() {
+    const fs::path apps = installed_dir().parent_path();
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(apps, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
+    fs::remove_all(apps);
+    fs::create_directories(apps);
+    fs::copy(release().unpacked, installed_dir(), fs::copy_options::recursive);
+  }
+
+  // A signed release of this version made of these entries, offered by the feed.
+  void offer_archive(const std::vector<test::ArchiveEntry>& entries) {
+    const fs::path file = dir_ / "crafted.tar.gz";
+    test::write_file(file, test::tar_gz_of(entries));
+    const std::string signature =
+        test::sign_archive(release().keys, file, test::release_comment(file.filename(), kVersion));
+    Json feed = release().feed;
+    feed["platforms"]["linux-x86_64"] = {{"url", server_.origin() + "/desktop/crafted.tar.gz"},
+                                         {"signature", signature}};
+    server_.route("GET", "/desktop/crafted.tar.gz", [bytes = std::make_shared<const std::string>(test::read_file(file))](
+                                                        const test::FakeRequest&) { return ServedResponse::shared(bytes); });
+    server_.route("GET", "/desktop/download/latest.json",
+                  [text = feed.dump()](const test::FakeRequest&) { return ServedResponse::bytes(text); });
+  }
+
+  // The top folder of a crafted release with its executable and manifest (a stand-in that
+  // starts nothing: no such release may get as far as a restart), then `more`.
+  static std::vector<test::ArchiveEntry> crafted_release(std::vector<test::ArchiveEntry> more,
+                                                         std::vector<std::string> listed = {}) {
+    listed.insert(listed.end(), {".vellumcrest-install", "vellumcrest-desktop"});
+    std::sort(listed.begin(), listed.end());
+    std::string manifest;
+    for (const auto& f : listed) manifest += f + "\n";
+    std::vector<test::ArchiveEntry> entries = {
+        {"vellumcrest-desktop/", "", 0755, true},
+        {"vellumcrest-desktop/vellumcrest-desktop", "#!/bin/sh\nexit 0\n", 0755},
+        {"vellumcrest-desktop/.vellumcrest-install", manifest, 0644},
+    };
+    entries.insert(entries.end(), more.begin(), more.end());
+    return entries;
+  }
+
+  // As root the system grants writes that modes forbid. This starts the executable
+  // without those rights (setpriv drops them from its bounding set), as any user runs it.
+  std::string without_root_overrides() {
+    if (::geteuid() != 0) return executable().string();
+    const fs::path wrapper = dir_ / "without-overrides";
+    test::write_file(wrapper, "#!/bin/sh\nexec setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- '" +
+                                  executable().string() + "' \"$@\"\n");
+    ::chmod(wrapper.c_str(), 0755);
+    return wrapper.string();
+  }
+
+  // Calls install_update from the page and waits for its answer, longer than a script may
+  // run in the driver: "err <the rejection as JSON>", or none after `limit`.
+  static std::optional<std::string> install_answer(AppUnderTest& app, std::chrono::seconds limit) {
+    app.execute("window.__install_answer = null;"
+                "window.__VC_IPC__.invoke('install_update').then("
+                "  (v) => window.__install_answer = 'ok ' + JSON.stringify(v),"
+                "  (e) => window.__install_answer = 'err ' + JSON.stringify(e)); return null;");
+    if (!app.wait_until("return window.__install_answer !== null;", limit)) return std::nullopt;
+    return app.execute("return window.__install_answer;").get<std::string>();
+  }
+
+  // Calls install_update from the page and waits until a new image holds the instance
+  // name, the old one having ended.
+  bool install_and_wait_for_restart(AppUnderTest& app) {
+    const auto before = bus_name_owner(instance_);
+    app.execute("window.__VC_IPC__.invoke('install_update').catch((e) => window.__install_error = e); return null;");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto owner = bus_name_owner(instance_);
+      if (owner && owner != before) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 
   // Waits until the application owning the instance name has gone.
   bool wait_until_gone(std::chrono::seconds limit) const {
@@ -299,7 +387,7 @@ TEST_F(UpdateInTheWindow, ATamperedArchiveIsRefusedAndTheAppGoesOn) {
 }
 
 // Started from a folder it shares with the user's own programs and files, the
-// application refuses the update at the install step and every file there stays.
+// application refuses the update before the download and every file there stays.
 TEST_F(UpdateInTheWindow, AFolderThatIsNoInstallationKeepsEveryFile) {
   const fs::path bin = home_.path() / ".local/bin";
   fs::create_directories(bin);
@@ -317,7 +405,9 @@ TEST_F(UpdateInTheWindow, AFolderThatIsNoInstallationKeepsEveryFile) {
   EXPECT_TRUE(app.call("boot").ok);
   EXPECT_EQ(test::folder_snapshot(bin), before);
   for (const auto& name : names_in(bin.parent_path())) EXPECT_FALSE(name.starts_with(".bin.")) << name;
-  EXPECT_EQ(log_lines_of("update_install"), std::vector<std::string>{"INFO update_install version=1.2.0"});
+  // Refused before a byte of the archive was fetched.
+  EXPECT_TRUE(log_lines_of("update_download_start").empty());
+  EXPECT_TRUE(log_lines_of("update_install").empty());
   EXPECT_EQ(log_lines_of("update_failed"), std::vector<std::string>{"ERROR update_failed stage=install result=install"});
 }
 
@@ -404,6 +494,128 @@ TEST_F(UpdateInTheWindow, TheServiceUnreachableAnswersFromTheBuiltInRules) {
             R"(ok {"available":false,"version":"1.1.0","required":false,"checked":false})");
   EXPECT_EQ(log_lines_of("rules_fetch"), std::vector<std::string>(2, "ERROR rules_fetch result=failed"));
   EXPECT_EQ(log_lines_of("update_check"), std::vector<std::string>(2, "ERROR update_check result=net"));
+}
+
+// The user's own files in the installed folder (what its manifest does not list) come
+// through an update with their bytes and modes, and a folder that a group of maintainers
+// shares (group-writable, set-group-id) keeps its group and mode.
+TEST_F(UpdateInTheWindow, TheUsersFilesAndASharedFoldersGroupComeThroughAnUpdate) {
+  test::write_file(installed_dir() / "NOTES.txt", "my notes\n");
+  ::chmod((installed_dir() / "NOTES.txt").c_str(), 0640);
+  test::write_file(installed_dir() / "plugins/mine.js", "export default 1;\n");
+  ::chmod((installed_dir() / "plugins/mine.js").c_str(), 0600);
+  // Root may give the folder any group; another user a second group of theirs.
+  std::optional<gid_t> group;
+  if (::geteuid() == 0) group = test::kNogroupGid;
+  else {
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n && !group; ++i)
+      if (groups[i] != ::getegid()) group = groups[i];
+  }
+  if (group) ASSERT_EQ(::chown(installed_dir().c_str(), static_cast<uid_t>(-1), *group), 0);
+  ASSERT_EQ(::chmod(installed_dir().c_str(), 02775), 0);
+  const auto before = test::folder_snapshot(installed_dir());
+  offer_release();
+
+  auto e = env();
+  e.erase("VC_TEST_REATTACH_INSPECTOR");  // the new image starts plainly
+  AppUnderTest app(e, executable());
+  app.wait_for_page();
+  ASSERT_TRUE(wait_for_bus_name(instance_, std::chrono::seconds(30)));
+  ASSERT_TRUE(install_and_wait_for_restart(app)) << "the application did not restart";
+
+  auto expected = test::folder_snapshot(release().unpacked);
+  for (const char* mine : {"NOTES.txt", "plugins", "plugins/mine.js"}) expected[mine] = before.at(mine);
+  EXPECT_EQ(test::folder_snapshot(installed_dir()), expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(installed_dir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 02775u);
+  if (group) {
+    EXPECT_EQ(st.st_gid, *group);
+  }
+  EXPECT_EQ(apps_folder(), std::vector<std::string>{"Vellumcrest"});
+  EXPECT_EQ(log_lines_of("update_install"), std::vector<std::string>{"INFO update_install version=1.2.0"});
+  if (auto p = bus_name_pid(instance_)) ::kill(*p, SIGTERM);
+}
+
+// What an update may not replace whole is refused with "install", and nothing of the
+// attempt remains, then or after the next start: a read-only installed folder (its old
+// copy could never be removed), another user's installed folder, a signed archive whose
+// path nests deeper than an archive may (each of its folders made), and a release that
+// has a file of its own where the user has one. The folders are refused before the
+// download, the archives once they have come. (Paths implying more folders than the
+// entry bound are refused by the same road; Unpack tests that count with a small bound:
+// 100,000 folders took minutes to remove again on a loaded disk.)
+TEST_F(UpdateInTheWindow, WhatAnUpdateMayNotReplaceWholeIsRefusedAndLeavesNothing) {
+  std::string deep = "vellumcrest-desktop";
+  for (int depth = 0; depth < 33; ++depth) deep += "/n";
+  struct Case {
+    const char* name;
+    std::function<void()> lay;
+    bool before_download;
+    bool as_any_user;  // without the rights that let root write anywhere
+    bool needs_root;   // only root can give a folder to another user
+  };
+  const std::vector<Case> cases = {
+      {"a read-only installed folder",
+       [&] {
+         offer_release();
+         ::chmod(installed_dir().c_str(), 0555);
+       },
+       true, true, false},
+      {"another user's installed folder",
+       [&] {
+         offer_release();
+         test::give_to_nobody(installed_dir());
+       },
+       true, false, true},
+      {"a path nested too deep", [&] { offer_archive(crafted_release({{deep + "/f", "", 0644}})); }, false, false,
+       false},
+      {"a file of the release's where the user has one",
+       [&] {
+         test::write_file(installed_dir() / "README.txt", "the user's own");
+         offer_archive(crafted_release({{"vellumcrest-desktop/README.txt", "the release's"}}, {"README.txt"}));
+       },
+       false, false, false},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_root && ::geteuid() != 0) continue;
+    SCOPED_TRACE(c.name);
+    install_release_afresh();
+    fs::remove(log_file());
+    c.lay();
+    const fs::path apps = installed_dir().parent_path();
+    const auto before = test::folder_snapshot(apps);
+    const std::string binary = c.as_any_user ? without_root_overrides() : executable().string();
+    {
+      AppUnderTest app(env(), binary);
+      app.wait_for_page();
+      EXPECT_EQ(install_answer(app, std::chrono::seconds(180)), R"(err "install")");
+      EXPECT_TRUE(app.call("boot").ok);
+      EXPECT_EQ(test::folder_snapshot(apps), before);
+    }
+    ASSERT_TRUE(wait_until_gone(std::chrono::seconds(30)));
+    EXPECT_EQ(log_lines_of("update_download_start").empty(), c.before_download);
+    EXPECT_EQ(log_lines_of("update_failed"), std::vector<std::string>{"ERROR update_failed stage=install result=install"});
+    AppUnderTest again(env(), binary);
+    again.wait_for_page();
+    EXPECT_TRUE(again.call("boot").ok);
+    EXPECT_EQ(test::folder_snapshot(apps), before);
+  }
+}
+
+// Beside the installed folder, folders of the user's own whose names look like what an
+// install leaves are the user's: a start removes none of them, nor anything in them.
+TEST_F(UpdateInTheWindow, TheUsersLookAlikeFoldersSurviveAStart) {
+  const fs::path apps = installed_dir().parent_path();
+  test::write_file(apps / ".Vellumcrest.update-Notes1/todo.txt", "the user's notes\n");
+  test::write_file(apps / ".Vellumcrest.old-2024ab/photos/a.jpg", "the user's photo");
+  const auto before = test::folder_snapshot(apps);
+  AppUnderTest app(env(), executable());
+  app.wait_for_page();
+  EXPECT_TRUE(app.call("boot").ok);
+  EXPECT_EQ(test::folder_snapshot(apps), before);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "support/signed_archive.hpp"
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <algorithm>
+#include <stdexcept>
 #include <ctime>
 
 #include "platform/crypto/crypto.hpp"
@@ -35,6 +39,33 @@ void make_tar_gz(const std::filesystem::path& parent, const std::string& top, co
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.insert(argv.end(), {"-czf", out, "-C", parent, top});
   must_run_tool(argv);
+}
+
+std::string tar_gz_of(const std::vector<ArchiveEntry>& entries) {
+  std::string out;
+  archive* a = archive_write_new();
+  archive_write_set_format_gnutar(a);
+  archive_write_add_filter_gzip(a);
+  auto append = [](archive*, void* to, const void* buf, size_t n) -> la_ssize_t {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(buf), n);
+    return static_cast<la_ssize_t>(n);
+  };
+  bool ok = archive_write_open2(a, &out, nullptr, append, nullptr, nullptr) == ARCHIVE_OK;
+  for (const auto& e : entries) {
+    if (!ok) break;
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.path.c_str());
+    archive_entry_set_filetype(entry, e.folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry, e.mode);
+    archive_entry_set_size(entry, e.folder ? 0 : static_cast<la_int64_t>(e.bytes.size()));
+    ok = archive_write_header(a, entry) == ARCHIVE_OK &&
+         (e.folder || archive_write_data(a, e.bytes.data(), e.bytes.size()) == static_cast<la_ssize_t>(e.bytes.size()));
+    archive_entry_free(entry);
+  }
+  ok = archive_write_close(a) == ARCHIVE_OK && ok;
+  archive_write_free(a);
+  if (!ok) throw std::runtime_error("tar_gz_of: libarchive failed");
+  return out;
 }
 
 std::string release_comment(const std::string& file_name, const std::string& version) {

@@ -26,6 +26,18 @@ void write_install_manifest(const std::filesystem::path& top);
 void make_tar_gz(const std::filesystem::path& parent, const std::string& top, const std::filesystem::path& out,
                  const std::vector<std::string>& extra = {});
 
+// One entry of an archive written straight into memory, for archives no folder on disk
+// could give cheaply (tens of thousands of folders): a folder or a regular file.
+struct ArchiveEntry {
+  std::string path;
+  std::string bytes;
+  unsigned mode = 0644;
+  bool folder = false;
+};
+
+// A gzip-compressed tar (GNU format, so names may be long) of the entries, in order.
+std::string tar_gz_of(const std::vector<ArchiveEntry>& entries);
+
 // The trusted comment a release writes: timestamp, file name and version, tab-separated.
 std::string release_comment(const std::string& file_name, const std::string& version);
 

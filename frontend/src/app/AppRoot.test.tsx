@@ -24,16 +24,25 @@ afterEach(() => {
 });
 
 describe("AppRoot", () => {
-  it("shows the loading text until boot and the update check have answered", async () => {
+  it("shows the loading text until boot has answered, and the screen while the update check runs", async () => {
     const bridge = backEnd();
+    const boot = bridge.later("boot");
     const update = bridge.later("check_update");
     render(<AppRoot />);
     await settle();
     expect(screen.getByText("Loading…")).toBeTruthy();
-    update.resolve({ available: false, version: "", required: false, checked: true });
+    boot.resolve(BOOT);
     await settle();
+    // A slow update feed holds nothing back: the home screen is there, without a banner.
     expect(screen.queryByText("Loading…")).toBeNull();
+    expect(document.querySelector(".topbar")).not.toBeNull();
+    expect(screen.getByRole("heading", { name: "Your tools" })).toBeTruthy();
+    expect(document.querySelector(".page .banner")).toBeNull();
     expect(document.getElementById("toast")).not.toBeNull();
+    // The banner comes when the check ends.
+    update.resolve({ available: true, version: "1.2.0", required: false, checked: true });
+    await settle();
+    expect(document.querySelector(".page .banner strong")?.textContent).toBe("Version 1.2.0 is available");
   });
 
   it("shows a required update alone, as the page's main content under its own heading", async () => {

@@ -31,7 +31,7 @@ export class StartFailed extends Error {
 
 function AppLayout() {
   const app = useApp();
-  const diagnostics = useDiagnosticsUpload(app.t);
+  const diagnostics = useDiagnosticsUpload(app.t, app.lang);
   if (app.bootFailed) throw new StartFailed();
   const area = chooseMainArea(app, app);
   return (

@@ -50,13 +50,19 @@ export interface Operations {
   refreshTools(): Promise<void>;
   refreshModelsAndBalance(): Promise<void>;
   refreshAll(): Promise<void>;
-  openConnectDialog(tool: string): void;
+  // The dialog's confirm connects with this mode: "restart" for a first connection.
+  openConnectDialog(tool: string, mode?: ConnectMode): void;
   openKeyDialog(): void;
   submitKey(): Promise<void>;
   cancelKey(): void;
   toggleTool(tool: ToolState): void;
   openTool(tool: ToolState): void;
   connectTool(tool: string, model: string, mode: ConnectMode): Promise<void>;
+  // "Update models": with the tool's model while it is offered, else through the connect
+  // dialog, where the user sees the model it will use instead.
+  updateModels(tool: ToolState): void;
+  // "Retry" of the last failed connect or restore: runs it again.
+  retryLastChange(): Promise<void>;
   runRestore(tool: string): Promise<void>;
   restoreAllOrRemoveKey(remove: boolean): Promise<void>;
   runImport(tool: string): Promise<void>;
@@ -72,7 +78,8 @@ export interface Operations {
   // "Later" on the update banner.
   dismissUpdate(): void;
   clearFailures(): void;
-  // "Retry" of a file problem the last operation left on a tool.
+  // "Retry" of a file problem the last operation left on a tool, when there is nothing to
+  // run again.
   clearLastError(): void;
   // Opens a dialog, or closes the open one with null.
   setDialog(dialog: DialogName | null): void;
@@ -133,7 +140,7 @@ export function createOperations(store: Store): RootOperations {
   const navigate = (screen: Screen) => {
     c.viewGeneration += 1;
     keptAfterFailure = false;
-    set({ screen, dialog: null, connectNotice: null, testState: null, lastError: null });
+    set({ screen, dialog: null, connectNotice: null, testState: null, lastError: null, failedChange: null });
   };
 
   const refreshTools = async () => {
@@ -169,7 +176,7 @@ export function createOperations(store: Store): RootOperations {
     await Promise.all([refreshTools(), refreshModelsAndBalance()]);
   };
 
-  const openConnectDialog = (tool: string) => {
+  const openConnectDialog = (tool: string, mode: ConnectMode = "restart") => {
     if (!isPrimaryTool(tool)) return;
     const s = get();
     const usable = usableModelsOf(s, tool);
@@ -177,7 +184,7 @@ export function createOperations(store: Store): RootOperations {
     const connectModel =
       current && usable.includes(current) ? current : (s.modelsByTool?.[tool]?.default ?? "");
     keptAfterFailure = false;
-    set({ selectedTool: tool, lastError: null, connectModel, dialog: "connect" });
+    set({ selectedTool: tool, lastError: null, failedChange: null, connectModel, connectMode: mode, dialog: "connect" });
   };
 
   const toggleTool = (tool: ToolState) => {
@@ -243,6 +250,7 @@ export function createOperations(store: Store): RootOperations {
     set({
       working: true,
       lastError: null,
+      failedChange: null,
       testState: null,
       connectNotice: null,
       selectedTool: tool,
@@ -255,17 +263,25 @@ export function createOperations(store: Store): RootOperations {
       trackEvent("desktop_tool_connected", `${tool}:ok`);
     } catch (e) {
       const p = normalizeError(e);
-      set({ lastError: p });
+      set({ lastError: p, failedChange: { kind: "connect", tool, model, mode } });
       trackEvent("desktop_tool_connected", `${tool}:${p.type}`);
+      // A model refused as not offered: the list the user chooses from is read again.
+      if (p.type === "refused") void refreshModelsAndBalance();
     }
     await refreshTools();
     set({ working: false });
   };
 
+  const updateModels = (tool: ToolState) => {
+    const model = tool.model ?? "";
+    if (usableModelsOf(get(), tool.id).includes(model)) void connectTool(tool.id, model, "updated");
+    else openConnectDialog(tool.id, "updated");
+  };
+
   const runRestore = async (tool: string) => {
     c.viewGeneration += 1;
     keptAfterFailure = false;
-    set({ working: true, dialog: null, connectNotice: null, testState: null, lastError: null });
+    set({ working: true, dialog: null, connectNotice: null, testState: null, lastError: null, failedChange: null });
     try {
       const kept = readKept(await commands.restore(tool));
       trackEvent("desktop_tool_restored", `${tool}:ok`);
@@ -273,7 +289,7 @@ export function createOperations(store: Store): RootOperations {
       else setToast(text("restored", { t: toolName(tool) }));
     } catch (e) {
       const p = normalizeError(e);
-      set({ selectedTool: tool, screen: "detail", lastError: p });
+      set({ selectedTool: tool, screen: "detail", lastError: p, failedChange: { kind: "restore", tool } });
       trackEvent("desktop_tool_restored", `${tool}:${p.type}`);
     }
     await refreshTools();
@@ -285,7 +301,7 @@ export function createOperations(store: Store): RootOperations {
     try {
       const { kept, failed } = readSummary(await (remove ? commands.removeKey() : commands.restoreAll()));
       trackEvent("desktop_tool_restored", failed.length > 0 ? "all:failed" : "all:ok");
-      set({ keptChanges: kept });
+      set({ keptChanges: kept, keyKept: remove && failed.length > 0 });
       if (failed.length > 0) {
         setDialog("removeFail");
         set({ failures: failed });
@@ -392,8 +408,8 @@ export function createOperations(store: Store): RootOperations {
     }
     try {
       await commands.installUpdate();
-    } catch {
-      set({ installState: "failed" });
+    } catch (e) {
+      set({ installState: "failed", installFailure: typeof e === "string" ? e : "" });
     } finally {
       done = true;
       stop?.();
@@ -482,6 +498,14 @@ export function createOperations(store: Store): RootOperations {
     toggleTool,
     openTool,
     connectTool,
+    updateModels,
+    retryLastChange: async () => {
+      const change = get().failedChange;
+      set({ lastError: null, failedChange: null });
+      if (!change) return refreshTools();
+      if (change.kind === "restore") return runRestore(change.tool);
+      return connectTool(change.tool, change.model, change.mode);
+    },
     runRestore,
     restoreAllOrRemoveKey,
     runImport,
@@ -504,7 +528,7 @@ export function createOperations(store: Store): RootOperations {
     setKeyInput: (keyInput) => set({ keyInput }),
     dismissUpdate: () => set({ updateDismissed: true }),
     clearFailures: () => set({ failures: [] }),
-    clearLastError: () => set({ lastError: null }),
+    clearLastError: () => set({ lastError: null, failedChange: null }),
     setDialog,
     setToast,
     start,

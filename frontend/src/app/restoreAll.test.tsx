@@ -43,7 +43,7 @@ describe("restoreAllOrRemoveKey", () => {
       answer: ok({ kept: [], failed: [FAIL] }),
       calls: ["restore_all", "tools"],
       tracked: ["desktop_tool_restored all:failed"],
-      state: { dialog: "removeFail", failures: [FAIL], toast: "" },
+      state: { dialog: "removeFail", failures: [FAIL], toast: "", keyKept: false },
     },
     {
       name: "restore all refused",
@@ -75,7 +75,7 @@ describe("restoreAllOrRemoveKey", () => {
       answer: ok({ kept: [], failed: [FAIL] }),
       calls: ["remove_key", "tools"],
       tracked: ["desktop_tool_restored all:failed"],
-      state: { dialog: "removeFail", failures: [FAIL], screen: "settings", hasKey: true },
+      state: { dialog: "removeFail", failures: [FAIL], screen: "settings", hasKey: true, keyKept: true },
     },
     {
       name: "key removal refused",

@@ -22,7 +22,9 @@ afterEach(() => localStorage.clear());
 describe("chooseMainArea", () => {
   it.each<[string, Partial<AppState>, string]>([
     ["before the boot reply", { updateInfo: UPDATE }, "loading"],
-    ["before the update check", { bootInfo: BOOT }, "loading"],
+    // A slow update check holds nothing back; its banner comes when it answers.
+    ["before the update check", { bootInfo: BOOT }, "welcome"],
+    ["before the update check, with a key", { bootInfo: BOOT, screen: "home" }, "home"],
     ["while an update is required", { bootInfo: BOOT, updateInfo: { ...UPDATE, required: true }, screen: "home" }, "required"],
     ["on welcome", { bootInfo: BOOT, updateInfo: UPDATE }, "welcome"],
     ["on detail without the tool", { bootInfo: BOOT, updateInfo: UPDATE, screen: "detail", selectedTool: "cx" }, "welcome"],

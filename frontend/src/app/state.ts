@@ -31,6 +31,10 @@ export interface ImportFailure {
 // A text notice clears itself; a Problem or a failed import stays until dismissed; "" is
 // no notice.
 export type Toast = string | Problem | ImportFailure;
+// The last connect or restore that failed, so "Retry" can run it again.
+export type FailedChange =
+  | { kind: "connect"; tool: string; model: string; mode: ConnectMode }
+  | { kind: "restore"; tool: string };
 
 export interface AppState {
   lang: LanguageCode;
@@ -46,14 +50,22 @@ export interface AppState {
   checkingUpdate: boolean;
   updateCheckFailed: boolean;
   installState: InstallState;
+  // Why the last install failed: the kind install_update named, or "" for another rejection.
+  installFailure: string;
   updateDismissed: boolean;
   selectedTool: string;
   connectModel: string;
+  // What the connect dialog's confirm does: a first connection, or the models update of a
+  // connected tool whose model is no longer offered.
+  connectMode: ConnectMode;
   connectNotice: ConnectMode | null;
   testState: TestState;
   lastError: Problem | null;
+  failedChange: FailedChange | null;
   keptChanges: string[];
   failures: ToolFailure[];
+  // The failures are a key removal's, which kept the key.
+  keyKept: boolean;
   working: boolean;
   toast: Toast;
   keyInput: string;
@@ -78,14 +90,18 @@ export function initialState(lang: LanguageCode, theme: Theme): AppState {
     checkingUpdate: false,
     updateCheckFailed: false,
     installState: null,
+    installFailure: "",
     updateDismissed: false,
     selectedTool: "cc",
     connectModel: "",
+    connectMode: "restart",
     connectNotice: null,
     testState: null,
     lastError: null,
+    failedChange: null,
     keptChanges: [],
     failures: [],
+    keyKept: false,
     working: false,
     toast: "",
     keyInput: "",
@@ -97,6 +113,8 @@ export function initialState(lang: LanguageCode, theme: Theme): AppState {
 
 export interface Derived {
   updateRequired: boolean;
+  // The feed offers a version to install (the rules naming one is not enough).
+  updateOffered: boolean;
   installing: boolean;
   brandKey: string;
   brandName: string;
@@ -113,6 +131,16 @@ export interface Derived {
 
 export const isOn = (tool: ToolState): boolean => tool.connected && tool.flag !== "drift";
 
+// A write tool the application connected: its settings point at the service, unless
+// another app changed them since (drift, which counts as off and is ready to connect
+// again). A tool whose restore data cannot be read was connected too: its files still
+// point at the service.
+export const listedAsConnected = (tool: ToolState): boolean =>
+  tool.kind === "write" && ((tool.connected && tool.flag !== "drift") || tool.flag === "record");
+
+// A tool there is something to show of: installed, or connected by the application.
+export const isPresent = (tool: ToolState): boolean => tool.installed || tool.connected || tool.flag === "record";
+
 export const isInstalling = (s: AppState): boolean => s.installState !== null && s.installState !== "failed";
 
 export const hasKeyIn = (s: AppState): boolean => !!s.bootInfo?.key;
@@ -127,6 +155,7 @@ export function derive(s: AppState): Derived {
     s.modelsByTool !== null && PRIMARY_TOOLS.every((tool) => (s.modelsByTool?.[tool]?.models ?? []).length === 0);
   return {
     updateRequired: s.updateInfo?.required === true,
+    updateOffered: s.updateInfo?.available === true && s.updateInfo.checked,
     installing: isInstalling(s),
     brandKey,
     brandName: s.bootInfo?.brandName || DEFAULT_BRAND_NAME,
@@ -149,9 +178,10 @@ export function derive(s: AppState): Derived {
 
 export type MainArea = "loading" | "required" | "welcome" | "home" | "detail" | "settings";
 
-// What the main area shows, chosen on every render.
+// What the main area shows, chosen on every render. A slow update check holds nothing
+// back: its banner comes when it answers.
 export function chooseMainArea(s: AppState, d: Derived): MainArea {
-  if (!s.bootInfo || !s.updateInfo) return "loading";
+  if (!s.bootInfo) return "loading";
   if (d.updateRequired) return "required";
   if (s.screen === "welcome" || (s.screen === "detail" && !d.selectedToolState)) return "welcome";
   return s.screen;

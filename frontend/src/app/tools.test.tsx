@@ -49,6 +49,78 @@ describe("connectTool", () => {
   });
 });
 
+describe("a model the service no longer offers", () => {
+  it("is updated with the tool's model while it is offered", async () => {
+    const bridge = backEnd();
+    const app = await started(bridge);
+    await run(() => app.view().updateModels(tool("cc", { connected: true, outdated: true, model: "claude-sonnet-5" })));
+    expect(bridge.calls[0]).toEqual({ cmd: "connect", args: { tool: "cc", model: "claude-sonnet-5", updateModel: true } });
+    expect(app.view()).toMatchObject({ connectNotice: "updated", dialog: null });
+  });
+
+  it("is never sent again: the connect dialog offers the tool's default, and its confirm updates the models", async () => {
+    const withdrawn = tool("cc", { connected: true, outdated: true, model: "claude-withdrawn" });
+    const bridge = backEnd().on("tools", ok([withdrawn]));
+    const app = await started(bridge);
+    await run(() => app.view().updateModels(withdrawn));
+    expect(bridge.names()).toEqual([]);
+    expect(app.view()).toMatchObject({ dialog: "connect", selectedTool: "cc", connectModel: "claude-opus-5", connectMode: "updated" });
+    // any other way into the dialog is a first connection
+    await run(() => app.view().openConnectDialog("cx"));
+    expect(app.view()).toMatchObject({ connectMode: "restart" });
+  });
+
+  it("refused, reads the models again and keeps the change to name it", async () => {
+    const bridge = backEnd();
+    const app = await started(bridge);
+    bridge.on("connect", err({ type: "refused" }));
+    await run(() => app.view().connectTool("cc", "claude-withdrawn", "changed"));
+    expect(bridge.names()).toContain("models");
+    expect(app.view()).toMatchObject({
+      lastError: { type: "refused" },
+      failedChange: { kind: "connect", tool: "cc", model: "claude-withdrawn", mode: "changed" },
+    });
+  });
+});
+
+describe("retryLastChange", () => {
+  it.each<[string, () => [string, Answer], (v: ReturnType<Awaited<ReturnType<typeof started>>["view"]>) => unknown, Record<string, unknown>]>([
+    ["runs a failed model change again", () => ["connect", err(PERM)], (v) => v.connectTool("cc", "claude-opus-5", "changed"), { cmd: "connect", args: { tool: "cc", model: "claude-opus-5", updateModel: true } }],
+    ["runs a failed restore again", () => ["restore", err(PERM)], (v) => v.runRestore("cc"), { cmd: "restore", args: { tool: "cc" } }],
+  ])("%s", async (_n, failing, change, call) => {
+    const bridge = backEnd();
+    const app = await started(bridge);
+    bridge.on(...failing());
+    await run(() => change(app.view()));
+    expect(app.view().lastError).toEqual(PERM);
+    // the user fixed the file
+    bridge.on("connect", ok(null)).on("restore", ok([]));
+    bridge.clear();
+    await run(() => app.view().retryLastChange());
+    expect(bridge.calls[0]).toEqual(call);
+    expect(app.view()).toMatchObject({ lastError: null, failedChange: null, working: false });
+  });
+
+  it("with nothing failed, reads the tools again", async () => {
+    const bridge = backEnd();
+    const app = await started(bridge);
+    await run(() => app.view().retryLastChange());
+    expect(bridge.names()).toEqual(["tools"]);
+  });
+
+  it.each<[string, (v: ReturnType<Awaited<ReturnType<typeof started>>["view"]>) => unknown]>([
+    ["leaving the screen", (v) => v.navigate("home")],
+    ["a retry that clears the problem by hand", (v) => v.clearLastError()],
+  ])("forgets the failed change on %s", async (_n, forget) => {
+    const bridge = backEnd();
+    const app = await started(bridge);
+    bridge.on("connect", err(PERM));
+    await run(() => app.view().connectTool("cc", "claude-opus-5", "changed"));
+    await run(() => forget(app.view()));
+    expect(app.view().failedChange).toBeNull();
+  });
+});
+
 describe("runRestore", () => {
   it.each<[string, Answer, Record<string, unknown>, string]>([
     ["with nothing kept shows a notice", ok([]), { dialog: null, toast: "Claude Code settings restored", screen: "home", lastError: null }, "desktop_tool_restored cc:ok"],

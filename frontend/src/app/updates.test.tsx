@@ -76,7 +76,8 @@ describe("startInstall", () => {
     expect(bridge.count("install_update")).toBe(1);
     await act(async () => install.reject("install"));
     await settle();
-    expect(app.view()).toMatchObject({ installState: "failed", installing: false });
+    // the kind it names says why
+    expect(app.view()).toMatchObject({ installState: "failed", installing: false, installFailure: "install" });
     expect(bridge.unlistened).toBe(1);
     await act(async () => bridge.emit("desktop-update-progress", { stage: "install" }));
     expect(app.view().installState).toBe("failed");
@@ -89,7 +90,11 @@ describe("startInstall", () => {
     const app = await started(bridge);
     await run(() => app.view().startInstall());
     expect(bridge.names()).toEqual(["install_update"]);
-    expect(app.view().installState).toBe("failed");
+    expect(app.view()).toMatchObject({ installState: "failed", installFailure: "signature" });
+    // a rejection that names no kind leaves none
+    bridge.on("install_update", err({ type: "api", fail: "net" }));
+    await run(() => app.view().startInstall());
+    expect(app.view()).toMatchObject({ installState: "failed", installFailure: "" });
   });
 
   it("does not start while an operation runs", async () => {

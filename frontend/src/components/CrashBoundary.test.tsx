@@ -39,9 +39,13 @@ describe("CrashBoundary", () => {
     await user.click(screen.getAllByText("Break")[0]);
     await flush();
     expect(screen.queryByText("Break")).toBeNull();
-    const banner = screen.getByRole("alert");
-    // the page itself failed, not the service
-    expect(banner.querySelector("strong")?.textContent).toBe("The app ran into a problem");
+    // the page itself failed, not the service; the screen is the page's main landmark
+    // under its one level-one heading
+    const heading = screen.getByRole("heading", { level: 1 });
+    expect(heading.textContent).toBe("The app ran into a problem");
+    expect(screen.getByRole("main").contains(screen.getByRole("alert"))).toBe(true);
+    expect(screen.getByRole("alert").contains(heading)).toBe(true);
+    expect(screen.getAllByRole("heading")).toHaveLength(1);
     expect(bridge.calls.filter((c) => c.cmd === "report").map((c) => c.args)).toEqual([
       { event: "error", kind: "ui", code: "render" },
     ]);
@@ -60,7 +64,7 @@ describe("CrashBoundary", () => {
     await user.click(screen.getByRole("button", { name: "Upload diagnostic logs" }));
     await user.click(screen.getByRole("button", { name: "Upload" }));
     await flush();
-    expect(screen.getByRole("dialog").textContent).toContain("Too many uploads. Please try again later.");
+    expect(screen.getByRole("dialog").textContent).toMatch(/Too many uploads\. You can try again at \d{1,2}:\d{2}/);
     expect(bridge.count("report")).toBe(1);
   });
 
@@ -75,6 +79,6 @@ describe("CrashBoundary", () => {
     await user.click(screen.getByText("Break"));
     await flush();
     expect(screen.getByRole("button", { name: translate("de", "restartApp") })).toBeTruthy();
-    expect(screen.getByRole("alert").querySelector("strong")?.textContent).toBe(translate("de", "crashT"));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe(translate("de", "crashT"));
   });
 });

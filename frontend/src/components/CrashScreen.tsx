@@ -6,19 +6,20 @@ import { Button } from "./Button";
 import { useDiagnosticsUpload } from "./DiagnosticsUpload";
 
 // Shown for good once rendering failed. It depends on nothing of the application root:
-// the language as chosen at start, and the texts without the brand replacement.
+// the language as chosen at start, and the texts without the brand replacement. It is the
+// whole page: its main landmark, its title the level-one heading.
 export function CrashScreen({ lang }: { lang: string }) {
   const t = (key: TextKey, params?: TextParams) => translate(lang, key, params);
-  const diagnostics = useDiagnosticsUpload(t);
+  const diagnostics = useDiagnosticsUpload(t, lang);
   return (
-    <div className="center crash">
-      <Banner error title={t("crashT")}>
+    <main className="center crash">
+      <Banner error heading title={t("crashT")}>
         <Button kind="filled" onClick={() => void commands.restart().catch(() => {})}>
           {t("restartApp")}
         </Button>
         {diagnostics.button}
       </Banner>
       {diagnostics.dialog}
-    </div>
+    </main>
   );
 }

@@ -1,9 +1,9 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { TextKey } from "../i18n/dictionaries/en";
 import { translate, type TextParams } from "../i18n/translate";
-import { useDiagnosticsUpload } from "./DiagnosticsUpload";
+import { beginAttempt, forgetUploadAttempts, retryTime, useDiagnosticsUpload } from "./DiagnosticsUpload";
 
 afterEach(cleanup);
 
@@ -21,7 +21,7 @@ function deferred() {
 
 // Two places offer the one upload, as on a screen with a banner and a settings row.
 function Host({ upload }: { upload: () => Promise<unknown> }) {
-  const d = useDiagnosticsUpload(t, upload);
+  const d = useDiagnosticsUpload(t, "en", upload);
   return (
     <>
       <div data-testid="a">{d.button}</div>
@@ -87,7 +87,6 @@ describe("DiagnosticsUpload", () => {
 
   it.each([
     ["net", "diagNet"],
-    ["tooMany", "diagTooMany"],
     ["tooLarge", "diagTooLarge"],
     ["server", "diagServer"],
     [{ type: "api", fail: "net" }, "diagServer"],
@@ -101,5 +100,44 @@ describe("DiagnosticsUpload", () => {
     expect(document.activeElement).toBe(screen.getByRole("dialog"));
     await user.keyboard("{Escape}");
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("too many uploads", () => {
+  beforeEach(() => {
+    forgetUploadAttempts();
+    vi.useFakeTimers({ toFake: ["Date"] });
+  });
+  afterEach(() => vi.useRealTimers());
+
+  // Local clock times on one day; the answer is the minute the next attempt can go.
+  const at = (h: number, m: number, s = 0) => new Date(2027, 0, 5, h, m, s).getTime();
+
+  it.each<[string, number[], string]>([
+    // The service refused the first attempt: the gate this attempt set opens in two minutes.
+    ["refused by the service", [at(10, 0, 30)], "10:03 AM"],
+    // The back end's gate held an attempt made 70 s after one it let through.
+    ["held by the gate", [at(10, 0, 0), at(10, 1, 10)], "10:02 AM"],
+    // A held attempt does not move the gate; one after it has opened sets it anew.
+    ["held twice", [at(10, 0, 0), at(10, 1, 10), at(10, 1, 50)], "10:02 AM"],
+    ["after the gate opened", [at(10, 0, 0), at(10, 2, 0)], "10:04 AM"],
+    ["on the minute", [at(10, 0, 0), at(10, 0, 1)], "10:02 AM"],
+  ])("says when to try again: %s", (_n, attempts, time) => {
+    let answer = 0;
+    for (const when of attempts) answer = beginAttempt(when)();
+    expect(retryTime("en", answer)).toBe(time);
+  });
+
+  it("reads the time in the language shown", () => {
+    expect(retryTime("de", at(14, 2, 1))).toBe("14:03");
+    expect(retryTime("ja", at(14, 2, 1))).toBe("14:03");
+  });
+
+  it("the dialog names the time instead of a vague later", async () => {
+    vi.setSystemTime(at(9, 15, 20));
+    const d = deferred();
+    await openAndConfirm(() => d.promise);
+    await act(async () => d.reject("tooMany"));
+    expect(screen.getByRole("alert").textContent).toBe("Too many uploads. You can try again at 9:18 AM.");
   });
 });

@@ -1,6 +1,7 @@
 import { createContext, useContext, useRef, useState, type ReactNode } from "react";
 import type { TextKey } from "../i18n/dictionaries/en";
 import type { Translator } from "../i18n/translate";
+import { localeOf } from "../i18n/languages";
 import { commands } from "../lib/commands";
 import { Button } from "./Button";
 import { ModalDialog } from "./ModalDialog";
@@ -14,11 +15,51 @@ export const UPLOAD_FAIL_MESSAGES: Record<UploadFail, TextKey> = {
   server: "diagServer",
 };
 
-// Done holds the code the service gave the upload, which the user quotes to support.
-export type UploadState = null | "confirm" | "uploading" | { done: string } | { failed: UploadFail };
+// Done holds the code the service gave the upload, which the user quotes to support; a
+// refusal for too many uploads holds when the next one can go (milliseconds since the epoch).
+export type UploadState =
+  | null
+  | "confirm"
+  | "uploading"
+  | { done: string }
+  | { failed: UploadFail; retryAt?: number };
 
 function uploadFail(reason: unknown): UploadFail {
   return reason === "net" || reason === "tooMany" || reason === "tooLarge" ? reason : "server";
+}
+
+// The back end lets one upload attempt through every two minutes.
+export const UPLOAD_GAP_MS = 120_000;
+
+// When this page's last upload attempt went out (the crash screen's too: one back end).
+let lastAttemptAt: number | null = null;
+
+// Starts an attempt at `now`; answers, for a refusal as too many, when the next one can go.
+// An attempt within two minutes of the last one was held by the back end's gate, which the
+// last one set; any other was let through and then refused by the service, so this one
+// set the gate.
+export function beginAttempt(now: number): () => number {
+  const previous = lastAttemptAt;
+  lastAttemptAt = now;
+  return () => {
+    const held = previous !== null && now - previous >= 0 && now - previous < UPLOAD_GAP_MS;
+    if (held) lastAttemptAt = previous;
+    return (held ? previous : now) + UPLOAD_GAP_MS;
+  };
+}
+
+// Forgets the last attempt (tests start each page afresh).
+export function forgetUploadAttempts() {
+  lastAttemptAt = null;
+}
+
+// The clock time from which an upload can be tried again, rounded up to the minute so the
+// time said is never too early.
+export function retryTime(lang: string, at: number): string {
+  const minute = 60_000;
+  return new Intl.DateTimeFormat(localeOf(lang), { hour: "numeric", minute: "2-digit" }).format(
+    new Date(Math.ceil(at / minute) * minute),
+  );
 }
 
 export interface DiagnosticsUpload {
@@ -28,7 +69,11 @@ export interface DiagnosticsUpload {
   dialog: ReactNode;
 }
 
-export function useDiagnosticsUpload(t: Translator, upload: () => Promise<unknown> = commands.uploadLogs): DiagnosticsUpload {
+export function useDiagnosticsUpload(
+  t: Translator,
+  lang: string,
+  upload: () => Promise<unknown> = commands.uploadLogs,
+): DiagnosticsUpload {
   const [state, setState] = useState<UploadState>(null);
   // The latest state for handlers that may run twice before a render.
   const current = useRef<UploadState>(null);
@@ -41,9 +86,13 @@ export function useDiagnosticsUpload(t: Translator, upload: () => Promise<unknow
   const confirm = () => {
     if (current.current !== "confirm") return;
     set("uploading");
+    const refusedUntil = beginAttempt(Date.now());
     upload().then(
       (code: unknown) => set({ done: typeof code === "string" ? code : "" }),
-      (reason: unknown) => set({ failed: uploadFail(reason) }),
+      (reason: unknown) => {
+        const failed = uploadFail(reason);
+        set(failed === "tooMany" ? { failed, retryAt: refusedUntil() } : { failed });
+      },
     );
   };
   const close = () => {
@@ -96,7 +145,11 @@ export function useDiagnosticsUpload(t: Translator, upload: () => Promise<unknow
             {state.done ? <SupportCode t={t} code={state.done} /> : null}
           </>
         ) : (
-          <p role="alert">{t(UPLOAD_FAIL_MESSAGES[state.failed])}</p>
+          <p role="alert">
+            {state.retryAt === undefined
+              ? t(UPLOAD_FAIL_MESSAGES[state.failed])
+              : t("diagTooManyAt", { n: retryTime(lang, state.retryAt) })}
+          </p>
         )}
       </ModalDialog>
     );

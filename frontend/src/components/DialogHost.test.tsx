@@ -63,12 +63,29 @@ const CASES: Case[] = [
   },
 ];
 
+const PERM_CX = { tool: "cx", problem: { type: "file", error: { kind: "permission" }, file: "~/.codex/config.toml" } } as const;
+const RACE_CC = { tool: "cc", problem: { type: "file", error: { kind: "race" }, file: "~/.claude/settings.json" } } as const;
+
+// A key removal that could not restore a tool kept the key: the dialog says so and what to
+// do; the sentence that names missing write permission only where that is the cause.
+const KEY_KEPT: [string, AppState["failures"], string, string][] = [
+  ["one tool without permission", [PERM_CX], "Codex wasn’t restored and the key was kept", "No permission to write. The key and restore data are kept. Fix it and retry."],
+  ["tools with other causes", [PERM_CX, RACE_CC], "Codex, Claude Code wasn’t restored and the key was kept", "The key and restore data are kept. Fix the problem above, then retry."],
+];
+
 describe("DialogHost", () => {
   it.each(CASES)("$dialog", ({ dialog, state, title, buttons, text }) => {
     renderView(<DialogHost />, { ...BASE, ...state, dialog });
     const d = screen.getByRole("dialog", { name: title });
     expect(within(d).getAllByRole("button").map((b) => b.getAttribute("aria-label") ?? b.textContent)).toEqual(buttons);
     for (const s of text ?? []) expect(d.textContent).toContain(s);
+  });
+
+  it.each(KEY_KEPT)("after a key removal with %s, says the key was kept", (_n, failures, title, advice) => {
+    renderView(<DialogHost />, { ...BASE, dialog: "removeFail", failures, keyKept: true });
+    const d = screen.getByRole("dialog", { name: title });
+    expect(Array.from(d.querySelectorAll(".dbody p")).at(-1)?.textContent).toBe(advice);
+    expect(d.textContent).toContain("~/.codex/config.toml");
   });
 
   it("shows nothing without a dialog", () => {
@@ -99,6 +116,13 @@ describe("DialogHost", () => {
     update({ connectModel: "claude-opus-5" });
     await user.click(screen.getByRole("button", { name: "Connect" }));
     expect(ops.connectTool).toHaveBeenCalledWith("cc", "claude-opus-5", "restart");
+    // opened to update the models of a tool whose model is no longer offered: it says so
+    expect(screen.queryByText(/no longer offered/)).toBeNull();
+    const gone = [tool("cc", { connected: true, model: "claude-old" })];
+    update({ connectModel: "claude-opus-5", connectMode: "updated", toolList: gone });
+    expect(screen.getByText("claude-old is no longer offered. Choose another model.")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Connect" }));
+    expect(ops.connectTool).toHaveBeenLastCalledWith("cc", "claude-opus-5", "updated");
     update({ working: true });
     expect((screen.getByRole("button", { name: "Connect" }) as HTMLButtonElement).disabled).toBe(true);
   });

@@ -21,6 +21,14 @@ export function guideAddress(tool: string, origin: string | undefined): string {
 
 type DialogBody = (app: AppView, diagnostics: ReactNode) => ReactNode;
 
+// Opened to update the models of a tool whose model the service no longer offers: why a
+// model must be chosen.
+function withdrawnNote(app: AppView): string | undefined {
+  const current = app.selectedToolState?.model;
+  if (app.connectMode !== "updated" || !current || app.usableModels.includes(current)) return undefined;
+  return app.t("eGone", { m: current });
+}
+
 const close = (app: AppView) => () => app.setDialog(null);
 
 const cancelButton = (app: AppView, onClick: () => void = close(app)) => (
@@ -44,14 +52,20 @@ const DIALOGS: Record<DialogName, DialogBody> = {
             <Button
               kind="filled"
               disabled={app.connectModel === "" || app.working}
-              onClick={() => void app.connectTool(selectedTool, app.connectModel, "restart")}
+              onClick={() => void app.connectTool(selectedTool, app.connectModel, app.connectMode)}
             >
               {t("doConnect")}
             </Button>
           </>
         }
       >
-        <ModelSelect t={t} models={app.usableModels} value={app.connectModel} onChange={app.setConnectModel} />
+        <ModelSelect
+          t={t}
+          models={app.usableModels}
+          value={app.connectModel}
+          note={withdrawnNote(app)}
+          onChange={app.setConnectModel}
+        />
         {note ? <div className="callout">{t(note)}</div> : null}
         <p>{t("keyNote")}</p>
         <h3>{t("files")}</h3>
@@ -220,9 +234,13 @@ const DIALOGS: Record<DialogName, DialogBody> = {
       app.clearFailures();
       app.setDialog(null);
     };
+    const names = app.failures.map((f) => toolName(f.tool)).join(", ");
+    // A key removal that could not restore a tool keeps the key: said, with what to do.
+    // The sentence that names missing write permission is used only when that is the cause.
+    const allPerm = app.failures.every((f) => flagFromFileError(f.problem)?.flag === "perm");
     return (
       <ModalDialog
-        title={app.t("partFail", { t: app.failures.map((f) => toolName(f.tool)).join(", ") })}
+        title={app.t(app.keyKept ? "discFail" : "partFail", { t: names })}
         onClose={dismiss}
         actions={
           <>
@@ -244,6 +262,7 @@ const DIALOGS: Record<DialogName, DialogBody> = {
             </div>
           );
         })}
+        {app.keyKept ? <p>{app.t(allPerm ? "discFailB" : "discKeptB")}</p> : null}
       </ModalDialog>
     );
   },

@@ -22,6 +22,14 @@ export function KeyForm({ t, value, error, busy, onChange, onSubmit, diagnostics
   const input = useRef<HTMLInputElement>(null);
   // After the layout effects, so a dialog around the form is already shown modally.
   useEffect(() => input.current?.focus(), []);
+  // When a check ends (answered, failed or cancelled) the field is enabled again; the focus
+  // it lost while disabled, or with the Cancel button that went away, comes back to it.
+  const wasBusy = useRef(busy);
+  useEffect(() => {
+    const lost = document.activeElement === null || document.activeElement === document.body;
+    if (wasBusy.current && !busy && lost) input.current?.focus();
+    wasBusy.current = busy;
+  }, [busy]);
   return (
     <form
       className="keybox"

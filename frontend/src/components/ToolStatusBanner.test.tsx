@@ -1,7 +1,7 @@
 import { cleanup, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
-import type { AppState } from "../app/state";
+import type { AppState, FailedChange } from "../app/state";
 import type { Problem, ToolState } from "../lib/types";
 import { TestResultRow } from "./TestResultRow";
 import { ToolStatusBanner } from "./ToolStatusBanner";
@@ -114,9 +114,39 @@ const CASES: Case[] = [
     tool: tool("cc", { flag: "blocked" }),
     state: { updateInfo: { available: false, version: "", required: false, checked: true } },
     role: "status",
-    title: "Update before connecting",
+    title: "Connecting is paused for this version",
+    body: "This version has a problem writing this tool’s settings.",
+    buttons: ["Upload diagnostic logs"],
+  },
+  {
+    name: "a connected tool blocked for this version",
+    tool: tool("cc", { flag: "blocked", connected: true }),
+    state: { updateInfo: { available: false, version: "", required: false, checked: true } },
+    role: "status",
+    title: "Connecting is paused for this version",
     body: "This version has a problem writing this tool’s settings. Restore still works.",
-    buttons: ["Go to download", "Upload diagnostic logs"],
+    buttons: ["Upload diagnostic logs"],
+  },
+  {
+    // a refused model is not a disk problem
+    name: "a model the service no longer offers",
+    tool: tool("oc", { connected: true, model: "claude-old" }),
+    state: {
+      lastError: { type: "refused" },
+      failedChange: { kind: "connect", tool: "oc", model: "claude-old", mode: "updated" },
+    },
+    role: "alert",
+    title: "claude-old is no longer offered. Choose another model.",
+    body: null,
+    buttons: ["Upload diagnostic logs"],
+  },
+  {
+    name: "a tool that kept the old key",
+    tool: tool("oc", { connected: true, model: "claude-a", flag: "old_key", detail: "~/.config/opencode/opencode.json" }),
+    role: "alert",
+    title: "Still uses the old key",
+    body: "~/.config/opencode/opencode.json still holds the old key. Retry to switch OpenCode to the new key.",
+    buttons: ["Retry", "Upload diagnostic logs"],
   },
 ];
 
@@ -133,26 +163,54 @@ describe("ToolStatusBanner", () => {
     expect(Array.from(banner.querySelectorAll("button")).map((b) => b.textContent)).toEqual(buttons);
   });
 
+  const MODEL_CHANGE: FailedChange = { kind: "connect", tool: "gm", model: "gemini-b", mode: "changed" };
+  const FIRST_CONNECT: FailedChange = { kind: "connect", tool: "gm", model: "gemini-b", mode: "restart" };
+  const RESTORE: FailedChange = { kind: "restore", tool: "gm" };
+  // A failed change runs again once the user fixed the file; a first connection goes
+  // through its dialog again; a problem of the tool's own state is read again.
   it.each([
-    { name: "of the last connect, on a tool that is not connected", connected: false, fromError: true, reopens: true },
-    { name: "of the last connect, on a connected tool", connected: true, fromError: true, reopens: false },
-    { name: "of the tool's own state", connected: false, fromError: false, reopens: false },
-  ])("Retry of a file problem $name", async ({ connected, fromError, reopens }) => {
+    { name: "of a first connection", connected: false, fromError: true, change: FIRST_CONNECT, reopens: true, reruns: false },
+    { name: "of a model change", connected: true, fromError: true, change: MODEL_CHANGE, reruns: true, reopens: false },
+    { name: "of a restore", connected: true, fromError: true, change: RESTORE, reruns: true, reopens: false },
+    { name: "of the tool's own state", connected: false, fromError: false, change: null, reruns: false, reopens: false },
+  ])("Retry of a file problem $name", async ({ connected, fromError, change, reruns, reopens }) => {
     const subject = fromError ? tool("gm", { connected }) : tool("gm", { connected, flag: "race", detail: "~/.gemini/.env" });
-    const { ops } = renderView(<ToolStatusBanner tool={subject} />, { lastError: fromError ? permProblem : null });
+    const { ops } = renderView(<ToolStatusBanner tool={subject} />, {
+      lastError: fromError ? permProblem : null,
+      failedChange: change,
+    });
     await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Retry" }));
-    expect(ops.clearLastError).toHaveBeenCalledTimes(1);
-    expect(ops.refreshTools).toHaveBeenCalledTimes(1);
+    expect(ops.retryLastChange?.mock.calls.length ?? 0).toBe(reruns ? 1 : 0);
+    expect(ops.clearLastError?.mock.calls.length ?? 0).toBe(reruns ? 0 : 1);
+    expect(ops.refreshTools?.mock.calls.length ?? 0).toBe(reruns ? 0 : 1);
     expect(ops.openConnectDialog?.mock.calls ?? []).toEqual(reopens ? [["gm"]] : []);
   });
 
-  it("Update models reconnects with the tool's model and is held while models failed", async () => {
+  it("Update models hands the tool to the models update and is held while models failed", async () => {
     const subject = tool("cc", { connected: true, outdated: true, model: "claude-a" });
     const { ops, update } = renderView(<ToolStatusBanner tool={subject} />);
     await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Update models" }));
-    expect(ops.connectTool).toHaveBeenCalledWith("cc", "claude-a", "updated");
+    expect(ops.updateModels).toHaveBeenCalledWith(subject);
     update({ modelsError: "net" });
     expect((screen.getByRole("button", { name: "Update models" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("leaves a tool that kept the old key to the key change's banner while that names it", () => {
+    const subject = tool("oc", { connected: true, flag: "old_key", detail: "~/.config/opencode/opencode.json" });
+    const failures = [{ tool: "oc", problem: permProblem }];
+    const { container, update } = renderView(<ToolStatusBanner tool={subject} />, { failures });
+    expect(container.innerHTML).toBe("");
+    update({ failures: [{ tool: "cx", problem: permProblem }] });
+    expect(screen.getByRole("alert").querySelector("strong")?.textContent).toBe("Still uses the old key");
+  });
+
+  it("Retry of a tool that kept the old key applies the key again", async () => {
+    const subject = tool("oc", { connected: true, flag: "old_key", detail: "~/.config/opencode/opencode.json" });
+    const { ops, update } = renderView(<ToolStatusBanner tool={subject} />);
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Retry" }));
+    expect(ops.retryKeyChange).toHaveBeenCalledTimes(1);
+    update({ working: true });
+    expect((screen.getByRole("button", { name: "Retry" }) as HTMLButtonElement).disabled).toBe(true);
   });
 });
 

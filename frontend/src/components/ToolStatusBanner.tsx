@@ -1,6 +1,7 @@
 import { useApp } from "../app/context";
 import { toolName } from "../lib/catalogue";
-import { errorMessage, FLAG_MESSAGES, flagFromFileError } from "../lib/problems";
+import { keyFailuresShown } from "../screens/KeyFailuresBanner";
+import { errorMessage, FLAG_MESSAGES, flagFromFileError, flagTitle } from "../lib/problems";
 import type { ToolFlag, ToolState } from "../lib/types";
 import { Banner } from "./Banner";
 import { Button } from "./Button";
@@ -8,17 +9,23 @@ import { useDiagnosticsButton } from "./DiagnosticsUpload";
 import { UpdateBanner } from "./UpdateBanner";
 
 const FILE_FLAGS: readonly ToolFlag[] = ["parse", "perm", "race", "io"];
-const ERROR_FLAGS: readonly ToolFlag[] = ["parse", "perm", "race", "io", "record"];
+const ERROR_FLAGS: readonly ToolFlag[] = ["parse", "perm", "race", "io", "record", "old_key"];
 
 // What the detail screen says about a tool's state or the last operation on it.
 export function ToolStatusBanner({ tool }: { tool: ToolState }) {
   const app = useApp();
   const diagnostics = useDiagnosticsButton();
-  const { t, lastError, connectNotice } = app;
+  const { t, lastError, connectNotice, failedChange } = app;
   const name = toolName(tool.id);
 
   if (lastError && lastError.type !== "file") {
-    return <Banner error title={errorMessage(t, lastError)}>{diagnostics}</Banner>;
+    // A model the back end refuses is one the service no longer offers for the tool: no
+    // file or disk advice, a model to choose instead.
+    const title =
+      lastError.type === "refused" && failedChange?.kind === "connect"
+        ? t("eGone", { m: failedChange.model })
+        : errorMessage(t, lastError);
+    return <Banner error title={title}>{diagnostics}</Banner>;
   }
   const fromError = flagFromFileError(lastError);
   const flag = fromError ? fromError.flag : tool.flag;
@@ -30,7 +37,7 @@ export function ToolStatusBanner({ tool }: { tool: ToolState }) {
           <Button
             kind="tonal"
             disabled={app.working || app.modelsError !== null}
-            onClick={() => void app.connectTool(tool.id, tool.model ?? "", "updated")}
+            onClick={() => app.updateModels(tool)}
           >
             {t("updModels")}
           </Button>
@@ -39,7 +46,9 @@ export function ToolStatusBanner({ tool }: { tool: ToolState }) {
     }
     return null;
   }
-  if (flag === "blocked") return <UpdateBanner blockedForm />;
+  if (flag === "blocked") return <UpdateBanner blockedForm blockedConnected={tool.connected} />;
+  // The key change's own banner above names this tool already, with its cause and Retry.
+  if (flag === "old_key" && keyFailuresShown(app) && app.failures.some((f) => f.tool === tool.id)) return null;
 
   const path = fromError ? fromError.detail : tool.detail;
   const line = fromError ? fromError.line : tool.line;
@@ -50,13 +59,28 @@ export function ToolStatusBanner({ tool }: { tool: ToolState }) {
   if (flag === "perm" && path !== "" && body !== null) body = `${body} ${path}`;
 
   const retry = () => {
+    // The failed change runs again (the user fixed the file); a first connection goes
+    // through its dialog again, and a problem of the tool's own state is read again.
+    if (fromError && failedChange && (failedChange.kind === "restore" || tool.connected)) {
+      void app.retryLastChange();
+      return;
+    }
     app.clearLastError();
     void app.refreshTools();
     if (!tool.connected && fromError) app.openConnectDialog(tool.id);
   };
   return (
-    <Banner error={ERROR_FLAGS.includes(flag)} title={t(messages.title)} body={body}>
-      {FILE_FLAGS.includes(flag) ? <Button onClick={retry}>{t("retry")}</Button> : null}
+    <Banner error={ERROR_FLAGS.includes(flag)} title={flagTitle(t, flag, app.updateOffered)} body={body}>
+      {FILE_FLAGS.includes(flag) ? (
+        <Button disabled={app.working} onClick={retry}>
+          {t("retry")}
+        </Button>
+      ) : null}
+      {flag === "old_key" ? (
+        <Button kind="tonal" disabled={app.working} onClick={() => void app.retryKeyChange()}>
+          {t("retry")}
+        </Button>
+      ) : null}
       {flag === "other" ? (
         <Button kind="filled" disabled={app.switchDisabled(tool)} onClick={() => app.openConnectDialog(tool.id)}>
           {t("useVC")}

@@ -15,7 +15,7 @@ const UNCONFIRMED = { available: true, version: "1.2.0", required: false, checke
 type Case = {
   name: string;
   state: Partial<AppState>;
-  form?: { dismissible?: boolean; blockedForm?: boolean };
+  form?: { dismissible?: boolean; blockedForm?: boolean; blockedConnected?: boolean };
   title: string;
   body: string | null;
   error: boolean;
@@ -41,18 +41,35 @@ const CASES: Case[] = [
     buttons: ["Update now", "Go to download", "Restore all", "Upload diagnostic logs"],
   },
   {
-    name: "a failed install of a required update",
-    state: { updateInfo: REQUIRED, installState: "failed" },
+    // nothing to install: the download page is the way, and the first action
+    name: "a required update the feed does not offer",
+    state: { updateInfo: { available: false, version: "1.1.0", required: true, checked: false } },
     title: "This version is no longer supported. Please update.",
-    body: "Couldn’t install the update",
+    body: null,
+    error: false,
+    buttons: ["Go to download", "Restore all", "Upload diagnostic logs"],
+  },
+  {
+    name: "a required update the rules name but the feed did not confirm",
+    state: { updateInfo: { ...REQUIRED, checked: false } },
+    title: "This version is no longer supported. Please update.",
+    body: "Couldn’t check for updates",
+    error: false,
+    buttons: ["Go to download", "Restore all", "Upload diagnostic logs"],
+  },
+  {
+    name: "a failed install of a required update",
+    state: { updateInfo: REQUIRED, installState: "failed", installFailure: "signature" },
+    title: "This version is no longer supported. Please update.",
+    body: "The download failed its security check and wasn’t installed. Get the new version from the download page.",
     error: true,
     buttons: ["Update now", "Go to download", "Restore all", "Upload diagnostic logs"],
   },
   {
     name: "a failed install in settings",
-    state: { updateInfo: NEWER, installState: "failed" },
+    state: { updateInfo: NEWER, installState: "failed", installFailure: "net" },
     title: "Couldn’t install the update",
-    body: null,
+    body: "The update couldn’t be downloaded. Check your network or proxy, then try again.",
     error: true,
     buttons: ["Update now", "Go to download", "Upload diagnostic logs"],
   },
@@ -65,20 +82,41 @@ const CASES: Case[] = [
     buttons: ["Go to download", "Upload diagnostic logs"],
   },
   {
+    // the feed offers nothing to install: no install that can only fail
     name: "a version the rules name but the feed did not confirm",
     state: { updateInfo: UNCONFIRMED },
     title: "Version 1.2.0 is available",
     body: "Couldn’t check for updates",
     error: false,
-    buttons: ["Update now", "Go to download"],
+    buttons: ["Go to download"],
   },
   {
-    // nothing to install: the explanation and the download page, no install to fail
-    name: "the blocked form of a tool without an update",
+    // no update exists: connecting is paused, nothing promises an update, and restore is
+    // not mentioned for a tool that was never connected
+    name: "the blocked form of a tool never connected, without an update",
     state: { updateInfo: NOTHING },
     form: { blockedForm: true },
-    title: "Update before connecting",
+    title: "Connecting is paused for this version",
+    body: "This version has a problem writing this tool’s settings.",
+    error: false,
+    buttons: ["Upload diagnostic logs"],
+  },
+  {
+    name: "the blocked form of a connected tool, without an update",
+    state: { updateInfo: NOTHING },
+    form: { blockedForm: true, blockedConnected: true },
+    title: "Connecting is paused for this version",
     body: "This version has a problem writing this tool’s settings. Restore still works.",
+    error: false,
+    buttons: ["Upload diagnostic logs"],
+  },
+  {
+    // the feed could not say: the download page may have a newer version
+    name: "the blocked form while the feed cannot be asked",
+    state: { updateInfo: { ...NOTHING, checked: false } },
+    form: { blockedForm: true },
+    title: "Connecting is paused for this version",
+    body: "This version has a problem writing this tool’s settings.",
     error: false,
     buttons: ["Go to download", "Upload diagnostic logs"],
   },
@@ -149,6 +187,27 @@ describe("UpdateBanner", () => {
     cleanup();
     renderView(<UpdateBanner dismissible />, { updateInfo: NEWER });
     expect(screen.getByRole("button", { name: "Update now" }).className).toContain("btn-outlined");
+  });
+
+  it("makes the download page the first action when nothing can be installed", () => {
+    renderView(<UpdateBanner heading />, { updateInfo: { available: false, version: "1.1.0", required: true, checked: false } });
+    expect(screen.getByRole("button", { name: "Go to download" }).className).toContain("btn-filled");
+    cleanup();
+    renderView(<UpdateBanner />, { updateInfo: REQUIRED });
+    expect(screen.getByRole("button", { name: "Go to download" }).className).toContain("btn-outlined");
+  });
+
+  it.each([
+    ["check", "No update could be found to install. Check for updates later, or get the new version from the download page."],
+    ["net", "The update couldn’t be downloaded. Check your network or proxy, then try again."],
+    ["download", "The download didn’t finish. Try again, or get the new version from the download page."],
+    ["signature", "The download failed its security check and wasn’t installed. Get the new version from the download page."],
+    ["install", "The update couldn’t be installed in the app’s folder; this version is unchanged. Get the new version from the download page."],
+    ["", "Try again, or get the new version from the download page."],
+    ["toString", "Try again, or get the new version from the download page."],
+  ])("says why an install failed (%j) and what to do", (kind, body) => {
+    renderView(<UpdateBanner />, { updateInfo: NEWER, installState: "failed", installFailure: kind });
+    expect(screen.getByRole("alert").querySelector(".banner-body")?.textContent).toBe(body);
   });
 
   it("runs its operations and refuses the install while another operation or an install runs", async () => {

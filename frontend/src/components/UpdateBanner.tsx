@@ -2,6 +2,7 @@ import { useApp } from "../app/context";
 import { localeOf } from "../i18n/languages";
 import type { Translator } from "../i18n/translate";
 import type { InstallState } from "../app/state";
+import type { TextKey } from "../i18n/dictionaries/en";
 import type { UpdateCheckResult } from "../lib/types";
 import { Banner } from "./Banner";
 import { Button } from "./Button";
@@ -22,21 +23,39 @@ export function progressAmount(lang: string, downloaded: number, total: number |
 interface UpdateFacts {
   info: UpdateCheckResult | null;
   installState: InstallState;
+  // The kind install_update named when it failed ("" for none).
+  installFailure: string;
   checkFailed: boolean;
   required: boolean;
   blockedForm: boolean;
+  // The blocked tool is connected: its settings can still be restored.
+  blockedConnected: boolean;
+}
+
+// Why an install failed and what to do, by the kind the back end named.
+const INSTALL_FAILURES: Record<string, TextKey> = {
+  check: "updWhyCheck",
+  net: "updWhyNet",
+  download: "updWhyDownload",
+  signature: "updWhySignature",
+  install: "updWhyInstall",
+};
+
+export function installFailureText(t: Translator, kind: string): string {
+  return t(Object.hasOwn(INSTALL_FAILURES, kind) ? INSTALL_FAILURES[kind] : "updWhyOther");
 }
 
 export function updateBody(t: Translator, lang: string, f: UpdateFacts): string | null {
   const available = f.info?.available === true;
   const s = f.installState;
-  if (s === "failed") return f.required ? t("updInstallFail") : null;
+  if (s === "failed") return installFailureText(t, f.installFailure);
   if (s === "starting") return t("updStarting");
   if (s && s.stage === "install") return t("updInstalling");
   if (s && s.stage === "download") return t("updProgress", { n: progressAmount(lang, s.downloaded, s.total) });
   if (available && !f.info?.checked) return t("updFail");
   if (available && !f.required) return t("updB");
-  if (f.blockedForm) return t("blockedB");
+  // Restore is mentioned only for a tool that has something to restore.
+  if (f.blockedForm) return t(f.blockedConnected ? "blockedB" : "blockedOffB");
   return null;
 }
 
@@ -44,33 +63,40 @@ export function updateTitle(t: Translator, f: UpdateFacts): string {
   if (f.required) return t("updRequired");
   if (f.installState === "failed") return t("updInstallFail");
   if (f.info?.available) return t("upd", { v: f.info.version });
-  if (f.blockedForm) return t("blocked");
+  // No version to update to: connecting is paused, not waiting for an update.
+  if (f.blockedForm) return t("blockedOff");
   return t("updFail");
 }
 
 export function UpdateBanner({
   dismissible = false,
   blockedForm = false,
+  blockedConnected = false,
   heading = false,
 }: {
   dismissible?: boolean;
   blockedForm?: boolean;
+  blockedConnected?: boolean;
   heading?: boolean;
 }) {
   const app = useApp();
   const diagnostics = useDiagnosticsButton();
-  const { t, updateInfo, installState, updateCheckFailed, updateRequired, working, installing } = app;
+  const { t, updateInfo, installState, updateCheckFailed, updateRequired, working, installing, updateOffered } = app;
   const facts: UpdateFacts = {
     info: updateInfo,
     installState,
+    installFailure: app.installFailure,
     checkFailed: updateCheckFailed,
     required: updateRequired,
     blockedForm,
+    blockedConnected,
   };
   const failed = installState === "failed";
   const available = updateInfo?.available === true;
   const error = failed || (updateCheckFailed && !available);
   const busy = working || installing;
+  // The feed answered that this version is the newest: there is nothing to download yet.
+  const knownCurrent = updateInfo?.checked === true && !available;
   return (
     <Banner
       error={error}
@@ -79,15 +105,17 @@ export function UpdateBanner({
       body={updateBody(t, app.lang, facts)}
       heading={heading}
     >
-      {/* Only an update there is can be installed: the blocked form without one explains
-          itself and points to the download page. */}
-      {updateRequired || available || failed ? (
+      {/* Only an update the feed offers can be installed; without one the download page is
+          the way to a new version, and the first action. */}
+      {updateOffered ? (
         <Button kind={dismissible ? "outlined" : "filled"} disabled={busy} onClick={() => void app.startInstall()}>
           {t("updNow")}
         </Button>
       ) : null}
-      {updateRequired || failed || updateCheckFailed || updateInfo?.checked === false || blockedForm ? (
-        <Button onClick={() => app.openPage("update")}>{t("updDownload")}</Button>
+      {updateRequired || failed || updateCheckFailed || updateInfo?.checked === false || (blockedForm && !knownCurrent) ? (
+        <Button kind={dismissible || updateOffered ? "outlined" : "filled"} onClick={() => app.openPage("update")}>
+          {t("updDownload")}
+        </Button>
       ) : null}
       {updateRequired ? (
         <Button disabled={busy} onClick={() => app.setDialog("all")}>

@@ -80,10 +80,11 @@ describe("ModelSelect", () => {
 
   it.each([
     {
+      // marked, never shown as if it could be chosen
       name: "a value no longer usable comes first, before the family groups",
       models: ["gpt-6", "claude-opus-5", "claude-sonnet-5"],
       value: "claude-old",
-      want: [["", "claude-old"], ["Claude", "claude-opus-5"], ["Claude", "claude-sonnet-5"], ["GPT", "gpt-6"]],
+      want: [["", "claude-old (no longer offered)"], ["Claude", "claude-opus-5"], ["Claude", "claude-sonnet-5"], ["GPT", "gpt-6"]],
       disabled: false,
     },
     {
@@ -122,6 +123,17 @@ describe("ModelSelect", () => {
     expect(screen.getByText("Restart it").className).toBe("sub");
     await userEvent.setup({ delay: null }).selectOptions(select, "claude-b");
     expect(onChange).toHaveBeenCalledWith("claude-b");
+  });
+
+  // The drop-down is narrower than the mark after a long id: the note says it in words.
+  it.each([
+    ["a withdrawn model", ["claude-a"], "claude-old", "claude-old is no longer offered. Choose another model. Restart it"],
+    ["an offered model", ["claude-a"], "claude-a", "Restart it"],
+    ["a model while no list is loaded", [], "claude-old", "Restart it"],
+  ])("the note of %s", (_n, models, value, text) => {
+    render(<ModelSelect t={t} models={models} value={value} note="Restart it" onChange={() => {}} />);
+    const select = screen.getByRole("combobox", { name: "Model" });
+    expect(document.getElementById(select.getAttribute("aria-describedby")!)?.textContent).toBe(text);
   });
 });
 

@@ -19,8 +19,8 @@ const count = (text: string, word: string) => text.split(word).length - 1;
 const keys = Object.keys(en) as (keyof typeof en)[];
 
 describe("dictionaries", () => {
-  it("has 179 English texts", () => {
-    expect(keys).toHaveLength(179);
+  it("has 201 English texts", () => {
+    expect(keys).toHaveLength(201);
   });
 
   it("loads each language's own dictionary once, when first asked", async () => {

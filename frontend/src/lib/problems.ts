@@ -30,7 +30,26 @@ export const FLAG_MESSAGES: Record<ToolFlag, { title: TextKey; body: TextKey | n
   race: { title: "eRace", body: "eRaceB" },
   io: { title: "eIo", body: "eIoB" },
   record: { title: "eRecord", body: "eRecordB" },
+  old_key: { title: "eOldKey", body: "eOldKeyB" },
 };
+
+// A flag's title as a person should read it. A tool blocked for this version is told to
+// update first only when there is an update to install; otherwise its connecting is paused.
+export function flagTitle(t: Translator, flag: ToolFlag, updateOffered: boolean): string {
+  if (flag === "blocked" && !updateOffered) return t("blockedOff");
+  return t(FLAG_MESSAGES[flag].title);
+}
+
+// Why a tool's file did not take the new key, without claiming that nothing changed: the
+// key change itself went through for the application and the other tools.
+export function keyFailureCause(t: Translator, problem: Problem): string {
+  const flag = flagFromFileError(problem)?.flag;
+  if (flag === "perm") return t("whyPerm");
+  if (flag === "race") return t("whyRace");
+  if (flag === "parse") return t("whyParse");
+  if (flag === "record") return t("whyRecord");
+  return t("whyIo");
+}
 
 const FILE_KINDS: readonly string[] = ["permission", "race", "io", "record", "parse"];
 const SIMPLE_TYPES: readonly string[] = ["keychain", "noKey", "refused", "blocked"];

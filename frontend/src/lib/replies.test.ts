@@ -49,10 +49,12 @@ describe("members of another shape", () => {
       { id: "cx", kind: "teleport" },
       { id: "cc", kind: "write", connected: "yes", flag: "melted", files: ["a", 2, null], line: "7", model: "" },
       { id: "oc", kind: "write", connected: true, flag: "drift", detail: LONG, model: LONG, line: 4 },
+      { id: "km", kind: "write", connected: true, flag: "old_key", detail: "~/.kimi-code/config.toml" },
     ]);
     expect(tools).toEqual([
       { id: "cc", kind: "write", installed: false, connected: false, outdated: false, model: null, flag: null, detail: "", line: 0, files: ["a"] },
       { id: "oc", kind: "write", installed: false, connected: true, outdated: false, model: LONG, flag: "drift", detail: LONG, line: 4, files: [] },
+      { id: "km", kind: "write", installed: false, connected: true, outdated: false, model: null, flag: "old_key", detail: "~/.kimi-code/config.toml", line: 0, files: [] },
     ]);
   });
 

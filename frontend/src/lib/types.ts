@@ -16,7 +16,8 @@ export type Problem =
 
 export type ToolCode = "cc" | "cx" | "oc" | "cd" | "km" | "gm" | "wb" | "ch" | "ag" | "ds";
 export type ToolKind = "write" | "import" | "guide";
-export type ToolFlag = "mdm" | "drift" | "blocked" | "other" | "record" | "perm" | "race" | "io" | "parse";
+// old_key: a connected tool's file still holds the key it had before the stored one.
+export type ToolFlag = "mdm" | "drift" | "blocked" | "other" | "record" | "perm" | "race" | "io" | "parse" | "old_key";
 
 export interface ToolState {
   id: string;

@@ -8,13 +8,15 @@ import { API_FAIL_MESSAGES } from "../lib/problems";
 import type { ApiFail } from "../lib/types";
 import { KeyFailuresBanner, keyFailuresShown } from "./KeyFailuresBanner";
 
-// The one account-wide message of the home screen: the first case that applies.
-export function AccountBanner() {
+// The one account-wide message of the home screen: the first case that applies. With
+// `switchReasons`, only the cases that keep a tool's switch from connecting it (an unusable
+// key, failing models, no models), which a tool's detail screen shows beside its switch.
+export function AccountBanner({ switchReasons = false }: { switchReasons?: boolean }) {
   const app = useApp();
   const diagnostics = useDiagnosticsButton();
   const { t, modelsError } = app;
 
-  if (keyFailuresShown(app)) return <KeyFailuresBanner />;
+  if (!switchReasons && keyFailuresShown(app)) return <KeyFailuresBanner />;
   if (app.keyUnusable && modelsError) {
     const body = modelsError === "bad" ? t("eAuthB") : t(API_FAIL_MESSAGES[modelsError as ApiFail]);
     return (
@@ -50,7 +52,7 @@ export function AccountBanner() {
       </Banner>
     );
   }
-  if (app.balanceInfo && app.balanceInfo.amount <= 0) {
+  if (!switchReasons && app.balanceInfo && app.balanceInfo.amount <= 0) {
     // A debt is named with its amount: "0" would not be true.
     const title = app.balanceInfo.amount < 0 ? t("belowZero", { b: formatBalance(app.lang, app.balanceInfo) }) : t("zero");
     return (

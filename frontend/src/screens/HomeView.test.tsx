@@ -28,11 +28,26 @@ const names = (section: HTMLElement) => Array.from(section.querySelectorAll(".nm
 describe("HomeView", () => {
   it("lists the tools in their groups, in the reply's order", () => {
     renderView(<HomeView />, HOME);
-    expect(names(groupOf("Connected"))).toEqual(["Claude Code", "Codex", "Kimi Code"]);
-    expect(names(groupOf("Ready to connect"))).toEqual(["OpenCode", "Gemini CLI"]);
+    expect(names(groupOf("Connected"))).toEqual(["Claude Code", "Kimi Code"]);
+    expect(names(groupOf("Ready to connect"))).toEqual(["Codex", "OpenCode", "Gemini CLI"]);
     expect(names(groupOf("Import or follow a guide"))).toEqual(["Cherry Studio", "DeepSeek Harness"]);
     expect(names(groupOf("Not installed"))).toEqual(["Claude Desktop", "Antigravity"]);
     expect(screen.getByText("2 connected · restart a tool to apply changes")).toBeTruthy();
+  });
+
+  // The subtitle counts what "Connected" lists: a tool another app took back from the
+  // service is ready to connect again; one whose restore data cannot be read still points
+  // at the service; one whose file has a problem is still connected.
+  it.each<[string, ReturnType<typeof tool>, string, string]>([
+    ["settings changed by another app", tool("cx", { connected: true, flag: "drift" }), "Ready to connect", "0 connected"],
+    ["restore data that cannot be read", tool("oc", { flag: "record" }), "Connected", "1 connected"],
+    ["restore data that cannot be read, the tool uninstalled", tool("oc", { installed: false, flag: "record" }), "Connected", "1 connected"],
+    ["a file that cannot be read", tool("gm", { connected: true, flag: "parse", line: 2 }), "Connected", "1 connected"],
+    ["the old key", tool("oc", { connected: true, flag: "old_key" }), "Connected", "1 connected"],
+  ])("lists a tool with %s where the count agrees", (_n, subject, group, count) => {
+    renderView(<HomeView />, { ...HOME, toolList: [subject] });
+    expect(names(groupOf(group))).toEqual([subject.id === "cx" ? "Codex" : subject.id === "oc" ? "OpenCode" : "Gemini CLI"]);
+    expect(screen.getByText(`${count} · restart a tool to apply changes`)).toBeTruthy();
   });
 
   it("shows each write tool's status and a switch that follows isOn", () => {
@@ -107,7 +122,11 @@ describe("AccountBanner", () => {
       name: "tools that kept the old key come first",
       state: { failures, modelsError: "bad" },
       title: "Couldn’t switch Codex, OpenCode, Kimi Code to the new key",
-      body: "Nothing changed: no permission to write Nothing changed: couldn’t read or write the file",
+      body:
+        "These tools still use the old key." +
+        " Codex: No permission to write. ~/.codex/auth.json" +
+        " OpenCode: No permission to write. ~/.opencode.json" +
+        " Kimi Code: Couldn’t read or write the file.",
       buttons: ["Got it", "Retry", "Upload diagnostic logs"],
     },
     {

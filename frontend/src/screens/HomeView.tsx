@@ -1,4 +1,5 @@
 import { useApp } from "../app/context";
+import { isPresent, listedAsConnected } from "../app/state";
 import { Button } from "../components/Button";
 import { Icon } from "../components/Icon";
 import { UpdateBanner } from "../components/UpdateBanner";
@@ -17,12 +18,11 @@ export interface ToolGroups {
 
 // The home screen's groups; each keeps the order of the tools reply.
 export function groupTools(tools: readonly ToolState[]): ToolGroups {
-  const present = (x: ToolState) => x.installed || x.connected;
   return {
-    on: tools.filter((x) => x.kind === "write" && x.connected),
-    ready: tools.filter((x) => x.kind === "write" && x.installed && !x.connected),
-    other: tools.filter((x) => x.kind !== "write" && present(x)),
-    missing: tools.filter((x) => !present(x)),
+    on: tools.filter(listedAsConnected),
+    ready: tools.filter((x) => x.kind === "write" && isPresent(x) && !listedAsConnected(x)),
+    other: tools.filter((x) => x.kind !== "write" && isPresent(x)),
+    missing: tools.filter((x) => !isPresent(x)),
   };
 }
 
@@ -30,7 +30,8 @@ export function HomeView() {
   const app = useApp();
   const { t } = app;
   const groups = groupTools(app.toolList);
-  const connected = app.toolList.filter((x) => x.kind === "write" && x.connected && !x.flag).length;
+  // The subtitle counts what the "Connected" group lists.
+  const connected = groups.on.length;
   const showUpdate = (app.updateInfo?.available === true && !app.updateDismissed) || app.installing;
   const rescan = () => {
     void app.refreshAll();

@@ -23,17 +23,20 @@ const SCREENS: [string, ReactNode, Partial<AppState>][] = [
 const file = (kind: string, f = "~/.config/opencode/opencode.json") =>
   ({ type: "file", error: { kind }, file: f }) as ToolFailure["problem"];
 
-// Whatever stopped a tool, it is named; a problem that is not a file's reads as the file
-// fallback's title.
+const OC = " ~/.config/opencode/opencode.json";
+
+// Whatever stopped a tool, its cause and its file are named, and that the tool still uses
+// the old key; never "Nothing changed", since the application took the new key. A problem
+// that is not a file's reads as the file fallback's cause, without a file.
 const KINDS: [string, ToolFailure["problem"], string][] = [
-  ["a file that could not be written", file("io"), "Nothing changed: couldn’t read or write the file"],
-  ["no permission", file("permission"), "Nothing changed: no permission to write"],
-  ["another app editing the file", file("race"), "Nothing changed: another app is editing the file"],
-  ["a file that cannot be read", file("parse"), "Nothing changed: the settings file can’t be read"],
-  ["a change record that cannot be read", file("record"), "Restore data can’t be read"],
-  ["a refusal", { type: "refused" }, "Nothing changed: couldn’t read or write the file"],
-  ["a keychain failure", { type: "keychain" }, "Nothing changed: couldn’t read or write the file"],
-  ["a service failure", { type: "api", fail: "net" }, "Nothing changed: couldn’t read or write the file"],
+  ["a file that could not be written", file("io"), `Couldn’t read or write the file. This tool still uses the old key.${OC}`],
+  ["no permission", file("permission"), `No permission to write. This tool still uses the old key.${OC}`],
+  ["another app changing the file", file("race"), `Another app changed the file. This tool still uses the old key.${OC}`],
+  ["a file that cannot be read", file("parse"), `The settings file can’t be read. This tool still uses the old key.${OC}`],
+  ["a change record that cannot be read", file("record", ""), "Restore data can’t be read. This tool still uses the old key."],
+  ["a refusal", { type: "refused" }, "Couldn’t read or write the file. This tool still uses the old key."],
+  ["a keychain failure", { type: "keychain" }, "Couldn’t read or write the file. This tool still uses the old key."],
+  ["a service failure", { type: "api", fail: "net" }, "Couldn’t read or write the file. This tool still uses the old key."],
 ];
 
 describe.each(SCREENS)("the tools that kept the old key, on the %s screen", (_name, view, state) => {
@@ -51,7 +54,7 @@ describe.each(SCREENS)("the tools that kept the old key, on the %s screen", (_na
     ]);
   });
 
-  it("names every tool and each distinct message once", () => {
+  it("names every tool with its cause and file", () => {
     renderView(view, {
       ...base,
       failures: [
@@ -63,8 +66,30 @@ describe.each(SCREENS)("the tools that kept the old key, on the %s screen", (_na
     const banner = screen.getByRole("alert");
     expect(banner.querySelector("strong")?.textContent).toBe("Couldn’t switch OpenCode, Codex, Kimi Code to the new key");
     expect(banner.querySelector(".banner-body")?.textContent).toBe(
-      "Nothing changed: couldn’t read or write the file Nothing changed: no permission to write",
+      "These tools still use the old key." +
+        ` OpenCode: Couldn’t read or write the file.${OC}` +
+        " Codex: No permission to write. ~/.codex/config.toml" +
+        " Kimi Code: Couldn’t read or write the file. ~/.kimi-code/config.toml",
     );
+  });
+
+  // The other connected tools took the new key: said, with the dictionary's own sentence
+  // for the one tool a missing write permission stopped.
+  it.each<[string, ToolFailure[], string]>([
+    ["one tool without permission", [{ tool: "oc", problem: file("permission") }], `No permission to write. This tool still uses the old key. The others are updated.${OC}`],
+    ["one tool another app changed", [{ tool: "oc", problem: file("race") }], `Another app changed the file. This tool still uses the old key. The others are updated.${OC}`],
+    [
+      "two tools",
+      [
+        { tool: "oc", problem: file("permission") },
+        { tool: "km", problem: file("io", "~/.kimi-code/config.toml") },
+      ],
+      `These tools still use the old key. The others are updated. OpenCode: No permission to write.${OC} Kimi Code: Couldn’t read or write the file. ~/.kimi-code/config.toml`,
+    ],
+  ])("says the others are updated: %s", (_n, failures, body) => {
+    const toolList = [tool("cc", { connected: true, model: "claude-sonnet-5" }), tool("oc", { connected: true }), tool("km", { connected: true })];
+    renderView(view, { ...base, toolList, failures });
+    expect(screen.getByRole("alert").querySelector(".banner-body")?.textContent).toBe(body);
   });
 
   it("leaves the failures of a restore all or key removal to their own dialog", () => {

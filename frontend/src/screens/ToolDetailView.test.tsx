@@ -76,6 +76,62 @@ describe("ToolDetailView", () => {
     expect(container.querySelector(".detail-title .dot")?.className).toBe("dot error");
   });
 
+  // As the tools list has it: not connected, the catalogue's files, whether or not the tool
+  // is still installed. Its files still point at the service.
+  it.each([true, false])("a tool whose restore data cannot be read (installed: %s) shows its changed files and a way to support", (installed) => {
+    const { container } = show(tool("oc", { installed, flag: "record", files: ["~/.config/opencode/opencode.json"] }));
+    expect(screen.getByRole("heading", { name: "Changed files" })).toBeTruthy();
+    expect(screen.queryByRole("heading", { name: "Files that will change" })).toBeNull();
+    expect(container.querySelector(".detail-title .status-line")?.textContent).toBe("Restore data can’t be read");
+    const banner = screen.getByRole("alert");
+    expect(banner.querySelector("strong")?.textContent).toBe("Restore data can’t be read");
+    expect(screen.getByRole("button", { name: "Upload diagnostic logs" })).toBeTruthy();
+    expect((screen.getByRole("switch", { name: "Use Vellumcrest" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.queryByRole("button", { name: "Open install page" })).toBeNull();
+  });
+
+  it("a tool blocked for this version and never connected lists no files that would change", () => {
+    const { container } = show(tool("cc", { flag: "blocked", files: FILES }), {
+      updateInfo: { available: false, version: "", required: false, checked: true },
+    });
+    expect(container.querySelector(".detail-title .status-line")?.textContent).toBe("Connecting is paused for this version");
+    expect(screen.queryByRole("heading", { name: "Files that will change" })).toBeNull();
+    expect(container.querySelector(".files")).toBeNull();
+    expect(container.textContent).not.toContain("Restore still works");
+    expect(container.textContent).not.toContain("Update before connecting");
+  });
+
+  it("a blocked tool is told to update first when there is an update to install", () => {
+    const { container } = show(tool("cc", { flag: "blocked" }), {
+      updateInfo: { available: true, version: "1.2.0", required: false, checked: true },
+    });
+    expect(container.querySelector(".detail-title .status-line")?.textContent).toBe("Update before connecting");
+    expect(screen.getByRole("button", { name: "Update now" })).toBeTruthy();
+  });
+
+  // A switch that cannot connect the tool says why where it is, not only on home.
+  it.each<[string, Partial<AppState>, string]>([
+    ["a key that no longer works", { modelsError: "expired" }, "Key no longer works"],
+    ["failing models", { modelsError: "net" }, "Can’t reach Vellumcrest"],
+    ["a busy service", { modelsError: "busy" }, "Service is busy"],
+    ["no models", { modelsByTool: Object.fromEntries(Object.keys(MODELS).map((k) => [k, { models: [], default: null }])) }, "No models are available for this key"],
+  ])("a disabled switch says why: %s", (_n, state, title) => {
+    const { container } = show(tool("oc", { files: ["~/.config/opencode/opencode.json"] }), state);
+    expect((screen.getByRole("switch", { name: "Use Vellumcrest" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(Array.from(container.querySelectorAll(".banner strong")).map((b) => b.textContent)).toEqual([title]);
+  });
+
+  it("a connected tool's switch stays usable and shows no account reason; a balance of 0 is home's", () => {
+    const { container } = show(tool("cc", { connected: true, model: "claude-sonnet-5" }), {
+      modelsError: "busy",
+      balanceInfo: { amount: 0, currency: "USD" },
+    });
+    expect(container.querySelector(".banner")).toBeNull();
+    cleanup();
+    const again = show(tool("oc"), { balanceInfo: { amount: 0, currency: "USD" } });
+    expect(again.container.querySelector(".banner")).toBeNull();
+  });
+
   it("an installed tool that is not connected lists the files that will change and no controls", () => {
     const { container } = show(tool("oc", { files: ["~/.config/opencode/opencode.json"] }));
     expect(screen.getByRole("heading", { name: "Files that will change" })).toBeTruthy();

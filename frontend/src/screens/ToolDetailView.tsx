@@ -1,4 +1,5 @@
 import { useApp } from "../app/context";
+import { isPresent } from "../app/state";
 import { Button } from "../components/Button";
 import { Icon } from "../components/Icon";
 import { ModelSelect } from "../components/ModelSelect";
@@ -6,8 +7,9 @@ import { TestResultRow } from "../components/TestResultRow";
 import { ToggleSwitch } from "../components/ToggleSwitch";
 import { ToolStatusBanner } from "../components/ToolStatusBanner";
 import { toolName } from "../lib/catalogue";
-import { FLAG_MESSAGES } from "../lib/problems";
+import { flagTitle } from "../lib/problems";
 import type { ToolState } from "../lib/types";
+import { AccountBanner } from "./AccountBanner";
 import { KeyFailuresBanner } from "./KeyFailuresBanner";
 import { toolIcon } from "./ToolRow";
 
@@ -16,13 +18,13 @@ export function ToolDetailView({ tool }: { tool: ToolState }) {
   const app = useApp();
   const { t, testState, working } = app;
   const name = toolName(tool.id);
-  const missing = !tool.installed && !tool.connected;
+  const missing = !isPresent(tool);
   const controls = app.isOn(tool) && !tool.flag;
   const flagged = !missing && tool.flag !== null;
 
   let status = t(tool.connected ? "on" : "off");
   if (missing) status = t("missing");
-  else if (tool.flag) status = t(FLAG_MESSAGES[tool.flag].title);
+  else if (tool.flag) status = flagTitle(t, tool.flag, app.updateOffered);
   let dot = "dot";
   if (!missing && tool.flag) dot = "dot error";
   else if (!missing && tool.connected) dot = "dot on";
@@ -59,6 +61,8 @@ export function ToolDetailView({ tool }: { tool: ToolState }) {
         )}
       </div>
       {missing ? null : <ToolStatusBanner tool={tool} />}
+      {/* Why the switch cannot connect the tool, where the switch is. */}
+      {missing || app.isOn(tool) ? null : <AccountBanner switchReasons />}
       {controls ? (
         <div className="grp">
           <ModelSelect
@@ -81,9 +85,11 @@ export function ToolDetailView({ tool }: { tool: ToolState }) {
           <TestResultRow tool={tool} />
         </div>
       ) : null}
-      {!missing && tool.files.length > 0 ? (
+      {!missing && tool.files.length > 0 && !(tool.flag === "blocked" && !tool.connected) ? (
         <section>
-          <h3 className="lab">{t(tool.connected ? "filesOn" : "files")}</h3>
+          {/* Restore data that cannot be read still belongs to a connect: its files were
+              changed. A tool blocked for this version changes nothing. */}
+          <h3 className="lab">{t(tool.connected || tool.flag === "record" ? "filesOn" : "files")}</h3>
           <div className="grp files">
             {tool.files.map((f) => (
               <code key={f}>{f}</code>

@@ -3,19 +3,19 @@ import { Button } from "../components/Button";
 import { Icon } from "../components/Icon";
 import { ToggleSwitch } from "../components/ToggleSwitch";
 import { TOOL_CATALOGUE, isToolCode, toolName } from "../lib/catalogue";
-import { FLAG_MESSAGES } from "../lib/problems";
+import { flagTitle } from "../lib/problems";
 import type { ToolState } from "../lib/types";
 
 export const toolIcon = (id: string) => (isToolCode(id) ? TOOL_CATALOGUE[id].icon : "");
 
 // A write tool's status under its name: its flag, its model, or that it is ready.
 export function StatusLine({ tool }: { tool: ToolState }) {
-  const { t } = useApp();
+  const { t, updateOffered } = useApp();
   if (tool.flag) {
     return (
       <span className="sub status-line status-error">
         <span className="dot error" />
-        <span>{t(FLAG_MESSAGES[tool.flag].title)}</span>
+        <span>{flagTitle(t, tool.flag, updateOffered)}</span>
       </span>
     );
   }

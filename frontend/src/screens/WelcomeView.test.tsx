@@ -47,6 +47,22 @@ describe("WelcomeView", () => {
     expect(ops.cancelKey).toHaveBeenCalledTimes(1);
   });
 
+  it("gives the focus back to the key field when a check is cancelled, not to the page", async () => {
+    const { update } = renderView(<WelcomeView />, { bootInfo: NO_KEY, keyInput: "vc-key", keyChecking: true });
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Cancel" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Cancel" }));
+    // the check ends: the Cancel button that had the focus goes away
+    update({ keyChecking: false });
+    expect(document.activeElement).toBe(screen.getByLabelText("API key"));
+  });
+
+  it("leaves the focus where the user put it when a check ends", async () => {
+    const { update } = renderView(<WelcomeView />, { bootInfo: NO_KEY, keyInput: "vc-key", keyChecking: true });
+    (document.querySelector(".welcome-bar button") as HTMLButtonElement).focus();
+    update({ keyChecking: false });
+    expect(document.activeElement).toBe(document.querySelector(".welcome-bar button"));
+  });
+
   it.each([
     ["a keychain failure without a key error", { keychainError: true }, null, 1],
     ["a keychain failure with a key error", { keychainError: true }, { type: "keychain" as const }, 1],

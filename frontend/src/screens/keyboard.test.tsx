@@ -42,7 +42,7 @@ const STATE: Partial<AppState> = {
 type View = ReturnType<typeof viewOf>;
 
 function Page({ view, screen }: { view: View; screen: string }) {
-  const diagnostics = useDiagnosticsUpload(view.t, () => Promise.resolve("ok"));
+  const diagnostics = useDiagnosticsUpload(view.t, view.lang, () => Promise.resolve("ok"));
   return (
     <AppContext.Provider value={view}>
       <DiagnosticsButtonContext.Provider value={diagnostics.button}>

@@ -49,7 +49,7 @@ LogFile open_log(const std::filesystem::path& path, std::error_code& ec) {
     ec = std::make_error_code(std::errc::invalid_argument);
     return {};
   }
-  if (is_link(st) || st.st_uid != ::geteuid()) return {};
+  if (!is_own_plain_file(st)) return {};
   file.size = static_cast<std::uint64_t>(st.st_size);
   return file;
 }

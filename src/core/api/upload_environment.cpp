@@ -14,7 +14,7 @@ std::string upload_tool_state(const std::optional<std::string>& flag_word, bool 
 
 LogFields upload_environment_fields(const std::function<std::string(std::string_view tool)>& state_of) {
   LogFields fields;
-  fields.emplace_back("version", kAppVersion);
+  fields.emplace_back("version", app_version());
   for (std::string_view tool : kToolCodes) fields.emplace_back(std::string(tool), state_of(tool));
   return fields;
 }

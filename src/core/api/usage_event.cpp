@@ -40,7 +40,7 @@ Json usage_event_body(const UsageEvent& e) {
   Json properties = Json::object();
   properties["source"] = "desktop_app";
   properties["detail"] = e.detail;
-  properties["app_version"] = kAppVersion;
+  properties["app_version"] = app_version();
   properties["os"] = "macos";
   properties["arch"] = "x86_64";
 

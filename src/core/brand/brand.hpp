@@ -48,6 +48,13 @@ const std::string& instance_id();
 // executable uses its own, so no test can ever touch a real stored key.
 const std::string& keyring_service();
 
+// True only in the test executable.
+bool is_test_executable();
+
 inline constexpr const char* kAppVersion = "1.1.0";
+
+// The running version: kAppVersion. The test executable takes VC_TEST_APP_VERSION when it
+// is set, so a test can ship it as a newer release of itself.
+const std::string& app_version();
 
 }  // namespace vc

@@ -1,6 +1,7 @@
 // The log files: desktop.log, rotated to desktop.log.1 (one generation). Each line is
 // one open-append-close, so an outside rename or deletion is seen at the next line, and
-// a link put in the log's place is replaced, never written through.
+// anything in the log's place that is not the log's own (a link, a FIFO, another user's
+// file) is replaced, never written to.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +28,12 @@ Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view
   struct stat st {};
   std::uintmax_t size = 0;
   if (::lstat(current.c_str(), &st) == 0) {
-    // A link in the log's place goes (its target stays as it is); a fresh file starts.
-    if (is_link(st)) {
-      if (::unlink(current.c_str()) != 0 && errno != ENOENT) return Unexpected(last_error());
-    } else {
+    if (is_own_plain_file(st)) {
       size = static_cast<std::uintmax_t>(st.st_size);
+    } else if (::unlink(current.c_str()) != 0 && errno != ENOENT) {
+      // Whatever else holds the name goes (what a link names stays as it is) and a fresh
+      // file starts. A folder there cannot go: the line is lost, the next one tries again.
+      return Unexpected(last_error());
     }
   } else if (errno == ENOENT) {
     // The folder is made only when the log is not there: where it is, the folder is too,
@@ -44,17 +46,20 @@ Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view
   }
 
   if (size + line.size() > LOG_ROTATE_BYTES) {
+    // A rotation that cannot happen now (a folder in desktop.log.1's place) costs no
+    // line: the file grows past its bound until a later line's rotation succeeds.
     const std::filesystem::path previous = logger.log_dir / "desktop.log.1";
-    if (::rename(current.c_str(), previous.c_str()) != 0) return Unexpected(last_error());
+    (void)::rename(current.c_str(), previous.c_str());
   }
 
   const int fd = ::open(current.c_str(), kAppendFlags, 0600);
   if (fd < 0) return Unexpected(last_error());
-  // A link put in its place after the look-up: this line is lost, the next one replaces it.
+  // Something not the log's own put in its place after the look-up: this line is lost,
+  // the next one replaces it.
   struct stat opened {};
   const bool looked_up = ::fstat(fd, &opened) == 0;
-  if (!looked_up || is_link(opened)) {
-    const std::error_code err = looked_up ? std::make_error_code(std::errc::too_many_links) : last_error();
+  if (!looked_up || !is_own_plain_file(opened)) {
+    const std::error_code err = looked_up ? std::make_error_code(std::errc::operation_not_permitted) : last_error();
     ::close(fd);
     return Unexpected(err);
   }

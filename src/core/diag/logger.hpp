@@ -49,8 +49,10 @@ std::string format_log_line(const Logger& logger, std::string_view level, std::s
 // The line's time stamp: UTC, YYYY-MM-DDTHH:MM:SS.000Z; a time before 1970 is the epoch.
 std::string log_time_text(std::chrono::system_clock::time_point when);
 
-// Appends a finished line to desktop.log, rotating first when it would pass the cap.
-// The caller holds logger.lock.
+// Appends a finished line to desktop.log, rotating first when it would pass the cap; a
+// rotation that fails does not keep the line from being written. Anything in the log's
+// place but a regular file of this user with one name is replaced by a fresh file. The
+// caller holds logger.lock.
 Expected<void, std::error_code> append_log_line(Logger& logger, std::string_view line);
 
 }  // namespace vc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/doc/env_text.hpp"
 #include "platform/base/line_ends.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/unicode/white_space.hpp"
@@ -45,6 +46,7 @@ Expected<Document, DocError> parse_json(std::string_view source, bool blank, std
   options.allow_comments = true;
   options.allow_trailing_commas = true;
   options.max_depth = 512;
+  options.newline = newline;
   // The line of an error is the parser's: it counts in the text it was given, which
   // holds the source's bytes.
   auto tree = jsonc::parse(std::move(text), options);
@@ -84,18 +86,6 @@ Document parse_env(std::string_view text, std::string_view newline) {
   return Document{std::move(env)};
 }
 
-std::string render_env(const EnvLines& env) {
-  std::size_t size = 0;
-  for (const auto& line : env.lines) size += line.size() + 1;
-  std::string out;
-  out.reserve(size);
-  for (const auto& line : env.lines) {
-    out += line;
-    out += '\n';
-  }
-  return out;
-}
-
 }  // namespace
 
 namespace {
@@ -103,14 +93,21 @@ namespace {
 // `owned`, when given, holds `content`'s bytes, and a JSON tree may take it.
 Expected<Document, DocError> parse_bytes(ConfigFormat format, std::string_view bytes, std::string* owned) {
   std::size_t bad = 0;
-  if (!valid_utf8(bytes, &bad)) return Unexpected(DocError::syntax(line_at(bytes, bad)));
+  // The JSON reader takes only well-formed UTF-8 (in strings and comments; anything else
+  // outside them is no token), so a JSON text it reads needs no check of its own; one it
+  // refuses is checked before its error counts. A text lent to the reader is checked
+  // first, since a failed read does not give it back.
+  const bool check_first = format != ConfigFormat::json || owned;
+  if (check_first && !valid_utf8(bytes, &bad)) return Unexpected(DocError::syntax(line_at(bytes, bad)));
+  const std::string_view whole = bytes;
   bool bom = false;
   if (bytes.size() >= 3 && bytes.starts_with(kBom)) {
     bom = true;
     bytes.remove_prefix(3);
   }
-  // Line ends are left as they are: the editors keep those of the lines they do not
-  // touch, and write new ones of the kind most lines have. Line numbers count LFs.
+  // Line ends are left as they are: each change settles the ends of the lines it writes
+  // by the line-end rule, new lines getting the kind most lines have here. Line numbers
+  // count LFs.
   const bool crlf = bytes.find("\r\n") != std::string_view::npos;
   const std::string_view newline = majority_newline(bytes);
   const bool blank = is_white_space_only(bytes);
@@ -125,7 +122,10 @@ Expected<Document, DocError> parse_bytes(ConfigFormat format, std::string_view b
     }
     return parse_env(bytes, newline);
   }();
-  if (!doc) return doc;
+  if (!doc) {
+    if (!check_first && !valid_utf8(whole, &bad)) return Unexpected(DocError::syntax(line_at(whole, bad)));
+    return doc;
+  }
   doc->bom = bom;
   doc->crlf = crlf;
   doc->blank = blank;
@@ -172,7 +172,7 @@ std::string render_document(const Document& document) {
   switch (document.format()) {
     case ConfigFormat::json: text = std::get<jsonc::Tree>(document.form).text(); break;
     case ConfigFormat::toml: text = std::get<toml::Document>(document.form).render(); break;
-    case ConfigFormat::env: text = render_env(std::get<EnvLines>(document.form)); break;
+    case ConfigFormat::env: text = env_text(std::get<EnvLines>(document.form)); break;
   }
   return finish_text(std::move(text), document);
 }

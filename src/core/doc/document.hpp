@@ -29,7 +29,9 @@ struct Document {
   bool bom = false;    // the text began with EF BB BF
   bool crlf = false;   // the text held at least one CR LF
   bool blank = false;  // the text (without the mark) was empty or white space only
-  // The line break of new lines: the kind most of the text's line breaks were.
+  // The file's usual line end, which new lines get: the kind most of the text's line
+  // breaks were when it was read. Every change settles its lines' ends by the line-end
+  // rule (platform/base/line_ends.hpp).
   std::string_view newline = "\n";
 
   ConfigFormat format() const { return static_cast<ConfigFormat>(form.index()); }
@@ -49,8 +51,8 @@ Expected<Document, DocError> parse_document(ConfigFormat format, std::optional<s
 Expected<bool, DocError> check_parsed(ConfigFormat format, std::string& text,
                                       const std::function<bool(const Document&)>& check);
 
-// The text with the source's byte-order mark; untouched lines keep their line ends, new
-// ones have the majority's. A blank source's text ends with a line break.
+// The text with the source's byte-order mark, each line ending as the line-end rule
+// gave it. A blank source's text ends with a line break.
 std::string render_document(const Document& document);
 
 // The same text, the JSON text taken from the document without a copy.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/doc/env_text.hpp"
 #include "core/doc/format_paths.hpp"
 #include "core/doc/json_equality.hpp"
 #include "platform/base/utf8.hpp"
@@ -36,8 +37,25 @@ bool writable(const KeyPath& path) {
 // B): when the lines above it go, an empty line stays in their place.
 void keep_mark_inside(Document& document) {
   auto& lines = std::get<EnvLines>(document.form).lines;
-  if (!document.bom && !lines.empty() && lines.front().starts_with("\xEF\xBB\xBF"))
-    lines.insert(lines.begin(), document.newline == "\r\n" ? "\r" : "");
+  if (!document.bom && !lines.empty() && lines.front().starts_with("\xEF\xBB\xBF")) lines.insert(lines.begin(), "");
+}
+
+// Runs one change of the document, then gives each line it wrote or changed the end the
+// line-end rule picks (platform/base/line_ends.hpp). Every change goes through here.
+template <class Change>
+auto as_one_change(Document& document, Change change) {
+  auto* env = std::get_if<EnvLines>(&document.form);
+  const std::string env_before = env ? env_text(*env) : std::string();
+  auto done = change();
+  std::visit(
+      [&](auto& form) {
+        using F = std::decay_t<decltype(form)>;
+        if constexpr (std::is_same_v<F, jsonc::Tree>) jsonc::settle_line_ends(form);
+        else if constexpr (std::is_same_v<F, toml::Document>) form.settle_line_ends();
+        else settle_env_line_ends(form, env_before, document.newline);
+      },
+      document.form);
+  return done;
 }
 
 }  // namespace
@@ -59,40 +77,47 @@ Expected<void, DocError> set_at_path(Document& document, const KeyPath& path, co
     return {};
   }
   if (!writable(path) || !writable(value, 0)) return Unexpected(DocError::blocked(path.back()));
-  return std::visit(
-      [&](auto& form) -> Expected<void, DocError> {
-        using F = std::decay_t<decltype(form)>;
-        if constexpr (std::is_same_v<F, jsonc::Tree>) return doc_detail::json_set(form, path, value);
-        else if constexpr (std::is_same_v<F, toml::Document>) return doc_detail::toml_set(form, path, value);
-        else {
-          auto done = doc_detail::env_set(form, path, value, document.newline);
-          keep_mark_inside(document);
-          return done;
-        }
-      },
-      document.form);
+  return as_one_change(document, [&] {
+    return std::visit(
+        [&](auto& form) -> Expected<void, DocError> {
+          using F = std::decay_t<decltype(form)>;
+          if constexpr (std::is_same_v<F, jsonc::Tree>) return doc_detail::json_set(form, path, value);
+          else if constexpr (std::is_same_v<F, toml::Document>) return doc_detail::toml_set(form, path, value);
+          else {
+            auto done = doc_detail::env_set(form, path, value);
+            keep_mark_inside(document);
+            return done;
+          }
+        },
+        document.form);
+  });
 }
 
 Expected<void, DocError> set_env_line(Document& document, const std::string& name, std::string_view line) {
   auto* env = std::get_if<EnvLines>(&document.form);
   if (!env || !valid_utf8(line)) return Unexpected(DocError::blocked(name));
-  auto done = doc_detail::env_set_line(*env, name, line, document.newline);
-  keep_mark_inside(document);
-  return done;
+  return as_one_change(document, [&] {
+    auto done = doc_detail::env_set_line(*env, name, line);
+    keep_mark_inside(document);
+    return done;
+  });
 }
 
 void remove_at_path(Document& document, const KeyPath& path) {
-  std::visit(
-      [&](auto& form) {
-        using F = std::decay_t<decltype(form)>;
-        if constexpr (std::is_same_v<F, jsonc::Tree>) doc_detail::json_remove(form, path);
-        else if constexpr (std::is_same_v<F, toml::Document>) doc_detail::toml_remove(form, path);
-        else {
-          doc_detail::env_remove(form, path);
-          keep_mark_inside(document);
-        }
-      },
-      document.form);
+  as_one_change(document, [&] {
+    std::visit(
+        [&](auto& form) {
+          using F = std::decay_t<decltype(form)>;
+          if constexpr (std::is_same_v<F, jsonc::Tree>) doc_detail::json_remove(form, path);
+          else if constexpr (std::is_same_v<F, toml::Document>) doc_detail::toml_remove(form, path);
+          else {
+            doc_detail::env_remove(form, path);
+            keep_mark_inside(document);
+          }
+        },
+        document.form);
+    return true;
+  });
 }
 
 bool has_security_auth(Document document) {

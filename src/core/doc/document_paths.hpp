@@ -1,4 +1,5 @@
-// Reading and editing a Document by key path.
+// Reading and editing a Document by key path. Each edit is one change of the file: the
+// lines it writes or changes end as the line-end rule gives (platform/base/line_ends.hpp).
 #pragma once
 
 #include <optional>

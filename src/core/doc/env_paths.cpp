@@ -1,5 +1,5 @@
 // Variables over env lines: the later definition wins a read; a write keeps the last
-// definition's place (and its line end) and drops the earlier ones.
+// definition's place and drops the earlier ones.
 #include <limits>
 
 #include "core/doc/format_paths.hpp"
@@ -28,16 +28,14 @@ void erase_lines(EnvLines& env, const std::vector<std::size_t>& sorted) {
   env.lines.resize(out);
 }
 
-// The last definition of `name` becomes `line` (keeping its line end), earlier ones go;
-// without one, `line` is appended with `newline`.
-void place_line(EnvLines& env, const std::string& name, std::string line, std::string_view newline) {
+// The last definition of `name` becomes `line`, earlier ones go; without one, `line` is
+// appended. Its line end is settled with the whole change.
+void place_line(EnvLines& env, const std::string& name, std::string line) {
   std::vector<std::size_t> found = lines_defining(env, name);
   if (found.empty()) {
-    if (newline == "\r\n") line += '\r';
     env.lines.push_back(std::move(line));
     return;
   }
-  if (env.lines[found.back()].ends_with('\r')) line += '\r';
   env.lines[found.back()] = std::move(line);
   found.pop_back();
   erase_lines(env, found);
@@ -54,7 +52,7 @@ std::optional<Json> env_get(const EnvLines& env, const KeyPath& path) {
   return std::nullopt;
 }
 
-Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value, std::string_view newline) {
+Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value) {
   if (path.size() != 1 || !value.is_string()) return Unexpected(DocError::blocked(path.back()));
   const std::string& name = path[0];
   const std::string& text = value.get_ref<const std::string&>();
@@ -63,17 +61,16 @@ Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json&
   if (!is_env_key(name) || text.find('\n') != std::string::npos) {
     return Unexpected(DocError::blocked(name));
   }
-  place_line(env, name, name + "=" + env_value_text(text), newline);
+  place_line(env, name, name + "=" + env_value_text(text));
   return {};
 }
 
-Expected<void, DocError> env_set_line(EnvLines& env, const std::string& name, std::string_view line,
-                                      std::string_view newline) {
+Expected<void, DocError> env_set_line(EnvLines& env, const std::string& name, std::string_view line) {
   const auto defines = parse_env_line(line);
   if (!defines || defines->key != name || line.find('\n') != std::string_view::npos || line.ends_with('\r')) {
     return Unexpected(DocError::blocked(name));
   }
-  place_line(env, name, std::string(line), newline);
+  place_line(env, name, std::string(line));
   return {};
 }
 

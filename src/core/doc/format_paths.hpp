@@ -1,5 +1,6 @@
 // The per-format halves of document_paths. The dispatcher has already handled the
-// empty path, equal values and values that cannot be written at all.
+// empty path, equal values and values that cannot be written at all, and settles the
+// line ends of each change.
 #pragma once
 
 #include <optional>
@@ -23,12 +24,10 @@ Expected<void, DocError> toml_set(toml::Document& doc, const KeyPath& path, cons
 void toml_remove(toml::Document& doc, const KeyPath& path);
 
 std::optional<Json> env_get(const EnvLines& env, const KeyPath& path);
-// A replaced line keeps its line end; a new one gets `newline`.
-Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value, std::string_view newline);
+Expected<void, DocError> env_set(EnvLines& env, const KeyPath& path, const Json& value);
 // `line` (without its line end) must define `name`; it takes the place env_set would
 // give the variable's new line.
-Expected<void, DocError> env_set_line(EnvLines& env, const std::string& name, std::string_view line,
-                                      std::string_view newline);
+Expected<void, DocError> env_set_line(EnvLines& env, const std::string& name, std::string_view line);
 void env_remove(EnvLines& env, const KeyPath& path);
 
 }  // namespace vc::doc_detail

@@ -45,7 +45,7 @@ Expected<void, DocError> toml_set(toml::Document& doc, const KeyPath& path, cons
   if (i + 1 < path.size()) before = doc.render();
   auto fail = [&](std::string segment) -> Expected<void, DocError> {
     if (before) {
-      auto again = toml::Document::parse(std::move(*before));
+      auto again = toml::Document::parse(std::move(*before), doc.newline());
       if (again) doc = std::move(*again);
     }
     return Unexpected(DocError::blocked(std::move(segment)));

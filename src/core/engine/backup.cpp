@@ -12,6 +12,7 @@
 #include "platform/crypto/crypto.hpp"
 #include "platform/fs/path_check.hpp"
 #include "platform/fs/private_folder.hpp"
+#include "platform/fs/private_file.hpp"
 #include "platform/fs/private_file_sweep.hpp"
 
 namespace vc {
@@ -70,6 +71,26 @@ Expected<fs::path, FileError> make_backup(const fs::path& dir, std::string_view 
   const fs::path path = folder / *name;
   if (auto r = compare_and_write(path, std::nullopt, bytes); !r) return Unexpected(r.error());
   return path;
+}
+
+Expected<std::optional<std::string>, FileError> read_backup(const fs::path& dir, std::string_view tool,
+                                                            const fs::path& recorded) {
+  const std::string name = recorded.filename().string();
+  if (!is_backup_name(name, tool)) return Unexpected(FileError::record());
+  const fs::path folder = backups_dir(dir);
+  auto file = read_private_file(folder, name);
+  if (!file) return Unexpected(file_error_from_io(folder / name, file.error()));
+  switch (file->state) {
+    case PrivateFile::State::missing: return std::optional<std::string>();
+    case PrivateFile::State::foreign: return Unexpected(FileError::record());
+    case PrivateFile::State::read: break;
+  }
+  return std::optional<std::string>(std::move(file->bytes));
+}
+
+void remove_backup(const fs::path& dir, std::string_view tool, const fs::path& recorded) {
+  const std::string name = recorded.filename().string();
+  if (is_backup_name(name, tool)) remove_private_file(backups_dir(dir), name);
 }
 
 void delete_unnamed_backups(const fs::path& dir, std::string_view tool) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,19 @@ Expected<std::filesystem::path, FileError> make_backup(const std::filesystem::pa
                                                        std::string_view tool,
                                                        std::size_t position,
                                                        std::string_view bytes);
+
+// The bytes of the backup a record names for a file of `tool`. A record names only the
+// application's own backups: the name of a backup of this tool (as backup_name makes it),
+// looked up in dir/backups whatever folder the record gives (a record written while the
+// data folder stood at another path still finds its backups there), and there a private
+// file of this user (is_private_file). Any other name, or an entry of that name that is
+// no such file, is the kind record: nothing outside the backups folder is ever read. None
+// when the backup is gone.
+Expected<std::optional<std::string>, FileError> read_backup(const std::filesystem::path& dir, std::string_view tool,
+                                                            const std::filesystem::path& recorded);
+
+// Removes the backup a record names, on the terms of read_backup; anything else stays.
+void remove_backup(const std::filesystem::path& dir, std::string_view tool, const std::filesystem::path& recorded);
 
 // Removes the tool's backups that its record, as it stands on disk, does not name (all
 // of them when it has none): a backup a run gave up or made in vain, or one a process

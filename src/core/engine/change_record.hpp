@@ -35,6 +35,13 @@ struct FileRecord {
   std::optional<std::filesystem::path> backup; // copy made before our first change
   std::string after;   // sha256_hex of the bytes we last wrote; empty: found changed by someone else
   std::vector<Field> fields;
+  // The file the write went to, every link on `path` resolved, when that is not `path`
+  // (the file, or a folder of its path, is a link): a link re-pointed since leads
+  // elsewhere, and restore works on this file. None in records of earlier builds.
+  std::optional<std::filesystem::path> target;
+  // The folders above `path` that our first write of the file created, outermost first;
+  // restore takes them away again once they are empty. Empty in records of earlier builds.
+  std::vector<std::filesystem::path> created_folders;
   bool operator==(const FileRecord&) const = default;
 };
 

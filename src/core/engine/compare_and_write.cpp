@@ -22,12 +22,23 @@ std::optional<fs::path> parent_folder(const fs::path& target) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
+bool no_write_bit(const fs::file_status& st) {
+  constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (st.permissions() & kWriteBits) == fs::perms::none;
+}
+
 bool has_no_write_bit(const fs::path& target) {
   std::error_code ec;
   const fs::file_status st = fs::status(target, ec);
   if (ec) return false;  // status unreadable (typically: no file yet): go on
-  constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  return (st.permissions() & kWriteBits) == fs::perms::none;
+  return no_write_bit(st);
+}
+
+// Where a link leads, resolved whole; a link to nowhere is replaced itself.
+fs::path link_target(const fs::path& link) {
+  std::error_code ec;
+  fs::path target = fs::canonical(link, ec);
+  return ec ? link : target;
 }
 
 }  // namespace
@@ -36,9 +47,7 @@ fs::path write_target(const fs::path& path) {
   // One lstat where the file is no link; resolving every folder of a deep path costs a
   // readlink each.
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-  fs::path target = fs::canonical(path, ec);
-  return ec ? path : target;
+  return fs::is_symlink(fs::symlink_status(path, ec)) ? link_target(path) : path;
 }
 
 Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
@@ -49,18 +58,31 @@ Expected<void, WriteFailure> compare_and_write_landed(const fs::path& path,
   };
   if (auto bad = check_path_bytes(path)) return failed(file_error_from_io(path, bad));
 
-  const fs::path target = write_target(path);
+  // One look at the path, not following a link, answers where the write lands and, for a
+  // file found there, that its folder exists and what its mode is: no folder to make and
+  // no second look at the file.
+  std::error_code look;
+  const fs::file_status seen = fs::symlink_status(path, look);
+  const bool link = fs::is_symlink(seen);
+  const fs::path target = link ? link_target(path) : path;
+  const bool found = !link && fs::exists(seen);
 
   const auto parent = parent_folder(target);
   if (!parent) return failed(FileError::io(path_text(path)));
 
   std::error_code ec;
-  fs::create_directories(*parent, ec);
-  if (ec) return failed(file_error_from_io(path, ec));
+  if (!found) {
+    fs::create_directories(*parent, ec);
+    if (ec) return failed(file_error_from_io(path, ec));
+  }
 
-  if (has_no_write_bit(target)) return failed(FileError::permission(path_text(path)));
+  // Nothing there has no mode to refuse; through a link, or when the look failed, the
+  // file is looked at as the write will reach it.
+  const bool read_only =
+      found ? no_write_bit(seen) : seen.type() != fs::file_type::not_found && has_no_write_bit(target);
+  if (read_only) return failed(FileError::permission(path_text(path)));
 
-  auto temp = TempFile::create(*parent, kTempFilePrefix, kTempRandomChars);
+  auto temp = TempFile::create(*parent, kTempFilePrefix, kTempRandomChars, draw_temp_name_tail);
   if (!temp) return failed(file_error_from_io(path, temp.error()));
   // From here on, leaving this function without renaming removes the temporary file.
 

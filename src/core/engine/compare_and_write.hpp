@@ -1,21 +1,16 @@
 // Replacing a file in one step, only while it still holds what the caller read.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/diag/problem.hpp"
+#include "core/engine/temp_name.hpp"
 #include "platform/base/expected.hpp"
 
 namespace vc {
-
-// Prefix of the temporary file written beside the target; six random letters or
-// digits follow it.
-inline constexpr std::string_view kTempFilePrefix = ".desktop-";
-inline constexpr std::size_t kTempRandomChars = 6;
 
 // The file a write to `path` replaces: where a symbolic link at `path` leads (resolved
 // whole), else `path` itself, spelled as given: folders on the way that are links lead

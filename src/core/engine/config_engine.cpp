@@ -8,8 +8,10 @@
 #include "core/doc/json_equality.hpp"
 #include "core/engine/backup.hpp"
 #include "core/engine/change_record.hpp"
+#include "core/engine/created_folders.hpp"
 #include "core/engine/fingerprint.hpp"
 #include "core/engine/follow_key.hpp"
+#include "core/engine/linked_file.hpp"
 #include "core/engine/our_entries.hpp"
 #include "core/engine/path_text.hpp"
 #include "core/engine/planned_write.hpp"
@@ -18,6 +20,7 @@
 #include "core/engine/stale_temp_files.hpp"
 #include "core/engine/value_matches_ours.hpp"
 #include "core/tools/plan_tool_config.hpp"
+#include "platform/fs/path_links.hpp"
 
 namespace vc {
 namespace {
@@ -39,10 +42,12 @@ const Field* find_field(const FileRecord* file, const KeyPath& path) {
 }
 
 // A file of the record that the plan no longer names: its override or folder changed.
+// Or a link on its path re-pointed since: the file our write went to is not the one the
+// path leads to now, and it keeps our values until it is restored.
 bool has_moved_files(const Record& record, const std::vector<FilePlan>& plans) {
   for (const auto& file : record.files) {
     const bool planned = std::any_of(plans.begin(), plans.end(), [&](const FilePlan& p) { return p.path == file.path; });
-    if (!planned) return true;
+    if (!planned || link_re_pointed(file)) return true;
   }
   return false;
 }
@@ -218,9 +223,9 @@ class Run {
     auto read = read_text_file(plan.path);
     if (!read) return Unexpected(read.error());
     const std::optional<std::string>& current = *read;
-    // A link to nowhere reads as no file, but writing would replace the user's link.
-    std::error_code ec;
-    if (!current && fs::is_symlink(fs::symlink_status(plan.path, ec))) return Unexpected(FileError::io(path_text(plan.path)));
+    // A link to nowhere (the file's, or a folder's of its path) reads as no file, but
+    // writing would replace the user's link, or put a file where the folder comes back.
+    if (!current && link_away(plan.path)) return Unexpected(FileError::io(path_text(plan.path)));
     // The plan built a list from what it read: anything else there now would be lost.
     if (plan.basis && plan.basis->bytes != current) return Unexpected(FileError::race(path_text(plan.path)));
 
@@ -230,6 +235,10 @@ class Run {
     const FileRecord* old_file = previous_file(plan, position, *document, current);
     previous_.push_back(old_file);
     FileRecord file{plan.path, plan.format, false, std::nullopt, {}, {}};
+    if (fs::path to = resolved_path(plan.path); to != plan.path) file.target = std::move(to);
+    // Folders we made for this file stay ours, also when the file in them was deleted.
+    const FileRecord* noted = find_file(old_, plan.path);
+    file.created_folders = folders_made_for(plan.path, noted ? noted->created_folders : std::vector<fs::path>());
     for (const auto& edit : plan.edits) {
       file.fields.push_back(field_for_edit(*document, edit, find_field(old_file, edit.path)));
       if (!edit.value) {

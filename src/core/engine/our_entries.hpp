@@ -14,14 +14,16 @@
 namespace vc {
 
 // The entries of a value we write: for an object, each member's entries by name (a
-// member that is neither object nor array is its fingerprint); for an array, the
-// fingerprint of each element in order. None for any other value, which is one entry.
+// member that is neither object nor array is its fingerprint); for an array, each
+// element in order: an object's entries, any other element's fingerprint. None for any
+// other value, which is one entry.
 std::optional<Json> entry_fingerprints(const Json& value);
 
 // Takes our entries out of the field's current value and puts back what our whole
 // write replaced: an entry still exactly as we wrote it goes back to what it was
-// before (or goes), members of the value before that we dropped return, and whatever
-// someone else added or changed since stays. Does nothing when the field has no
+// before (or goes), so does a list entry that holds the "id" of one we added, members
+// of the value before that we dropped return (list elements in their old place), and
+// whatever else someone added or changed since stays. Does nothing when the field has no
 // recorded entries, its value is gone or is no longer of the kind we wrote.
 Expected<void, DocError> revert_our_entries(Document& document, const Field& field);
 

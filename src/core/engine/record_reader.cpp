@@ -122,13 +122,20 @@ bool read_key_path(const Tree& tree, Id v, KeyPath& out) {
   return true;
 }
 
-// A fingerprint, a list of them, or an object of such entries by member name.
+// A fingerprint, a list of them, or an object of such entries by member name. An
+// element of a list is a fingerprint or, for an object we wrote, its entries.
 bool read_entries(const Tree& tree, Id v, Json& out) {
   switch (tree.kind(v)) {
     case Kind::string: out = jsonc::to_json(tree, v); return true;
     case Kind::array:
       out = Json::array();
       for (Id c = tree.first_child(v); c != no_node; c = tree.next_sibling(c)) {
+        if (tree.kind(c) == Kind::object) {
+          Json entry;
+          if (!read_entries(tree, c, entry)) return false;
+          out.push_back(std::move(entry));
+          continue;
+        }
         std::string print;
         if (!read_string(tree, c, print)) return false;
         out.push_back(std::move(print));
@@ -180,11 +187,34 @@ bool read_field(const Tree& tree, Id v, bool with_before, Field& out) {
   return true;
 }
 
+// A folder of the file's path above it (never the root): the only folders a write of
+// the file can have made, and so the only ones a record may have restore take away.
+bool is_folder_above(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  for (auto p = file.parent_path(); p.has_relative_path(); p = p.parent_path())
+    if (p == folder) return true;
+  return false;
+}
+
+// Missing: none made. Otherwise a list of folders above the file.
+bool read_created_folders(const Tree& tree, Id v, const std::filesystem::path& file,
+                          std::vector<std::filesystem::path>& out) {
+  out.clear();
+  if (v == no_node) return true;
+  if (tree.kind(v) != Kind::array) return false;
+  for (Id c = tree.first_child(v); c != no_node; c = tree.next_sibling(c)) {
+    std::string folder;
+    if (!read_string(tree, c, folder) || !is_folder_above(folder, file)) return false;
+    out.push_back(std::move(folder));
+  }
+  return true;
+}
+
 bool read_file_record(const Tree& tree, Id v, bool with_before, FileRecord& out) {
-  static constexpr std::array<std::string_view, 6> kKeys = {"path", "format", "existed",
-                                                            "backup", "after", "fields"};
-  std::array<Id, 6> m;
-  if (!take_members(tree, v, kKeys, m)) return false;
+  static constexpr std::array<std::string_view, 8> kKeys = {"path",   "format", "existed", "backup",
+                                                            "after",  "fields", "target",  "created_folders"};
+  std::array<Id, 8> m;
+  // `target` and `created_folders` came later: the array form may leave them out.
+  if (!take_members(tree, v, kKeys, m, 2)) return false;
   std::string path, format;
   if (!read_string(tree, m[0], path)) return false;
   out.path = std::move(path);
@@ -205,7 +235,11 @@ bool read_file_record(const Tree& tree, Id v, bool with_before, FileRecord& out)
     if (!read_field(tree, c, with_before, field)) return false;
     out.fields.push_back(std::move(field));
   }
-  return true;
+  std::optional<std::string> target;
+  if (!read_optional_string(tree, m[6], target)) return false;
+  out.target.reset();
+  if (target) out.target = std::move(*target);
+  return read_created_folders(tree, m[7], out.path, out.created_folders);
 }
 
 bool read_record(const Tree& tree, Id v, bool with_before, Record& out) {

@@ -36,6 +36,15 @@ Json file_json(const FileRecord& f) {
   Json fields = Json::array();
   for (const auto& field : f.fields) fields.push_back(field_json(field));
   out["fields"] = std::move(fields);
+  // Last, and only where there is something to say, so earlier builds read the record
+  // (they skip members they do not know) and a file without links or new folders is
+  // written as ever.
+  if (f.target) out["target"] = f.target->native();
+  if (!f.created_folders.empty()) {
+    Json folders = Json::array();
+    for (const auto& folder : f.created_folders) folders.push_back(folder.native());
+    out["created_folders"] = std::move(folders);
+  }
   return out;
 }
 

@@ -5,9 +5,13 @@
 
 #include "core/doc/document.hpp"
 #include "core/engine/backup.hpp"
+#include "core/engine/created_folders.hpp"
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
+#include "core/doc/table_headers.hpp"
+#include "core/engine/linked_file.hpp"
 #include "core/engine/our_entries.hpp"
+#include "core/engine/our_provider.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
 #include "core/engine/restore_summary.hpp"
@@ -57,24 +61,44 @@ Expected<void, FileError> revert_entries(Document& document, const FileRecord& f
   return {};
 }
 
+// A table whose keys went back holds no header line the user did not write: one we
+// gave it when our keys went into it goes once it holds only tables again. The file as
+// it was before our first change shows which headers were the user's; without it, a
+// header that holds nothing goes, as a file we created never had it.
+void drop_headers_we_added(Document& document, const FileRecord& file, const std::optional<std::string>& backup) {
+  std::optional<Document> original;
+  if (backup)
+    if (auto parsed = parse_document(ConfigFormat::toml, *backup)) original = std::move(*parsed);
+  for (const auto& field : file.fields) {
+    if (field.path.size() < 2) continue;
+    const KeyPath table(field.path.begin(), field.path.end() - 1);
+    if (!original || !has_table_header(*original, table)) make_table_implicit(document, table);
+  }
+}
+
 // The file's write after a key-by-key revert; kept texts are appended. `backup` is the
 // file as it was before our first change, when it can be read.
 Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const std::string& current,
                                                 const std::optional<std::string>& backup, std::vector<std::string>& kept) {
   auto document = parse_document(file.format, current);
   if (!document) return Unexpected(to_file_error(document.error(), file.path));
-  for (auto field = file.fields.rbegin(); field != file.fields.rend(); ++field) {
-    if (value_matches_ours(*document, *field)) {
-      if (auto r = revert_field(*document, file, *field, backup); !r) return Unexpected(r.error());
+  // Judged on the file as it stands, before the provider a model goes through is taken out.
+  std::vector<bool> with_our_provider;
+  for (const auto& field : file.fields) with_our_provider.push_back(follows_our_provider(*document, file, field));
+  for (std::size_t i = file.fields.size(); i-- > 0;) {
+    const Field& field = file.fields[i];
+    if (value_matches_ours(*document, field) || with_our_provider[i]) {
+      if (auto r = revert_field(*document, file, field, backup); !r) return Unexpected(r.error());
       continue;
     }
-    if (auto r = revert_entries(*document, file, *field); !r) return Unexpected(r.error());
+    if (auto r = revert_entries(*document, file, field); !r) return Unexpected(r.error());
     // Whatever someone else set stays, follow keys too: it is reported unless the key
     // is back to what it held before us.
-    const auto now = get_at_path(*document, field->path);
-    const bool unchanged = now ? json_equal(*now, field->before) : field->before.is_null();
-    if (!unchanged) kept.push_back(kept_change_text(file.path, field->path));
+    const auto now = get_at_path(*document, field.path);
+    const bool unchanged = now ? json_equal(*now, field.before) : field.before.is_null();
+    if (!unchanged) kept.push_back(kept_change_text(file.path, field.path));
   }
+  if (file.format == ConfigFormat::toml) drop_headers_we_added(*document, file, backup);
 
   std::string rendered = render_document(*document);
   if (!file.existed && is_empty(*document, rendered)) return PlannedWrite{file.path, current, std::nullopt};
@@ -82,27 +106,40 @@ Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const st
 }
 
 // The write that restores one file, or none when the file is gone.
-Expected<std::optional<PlannedWrite>, FileError> restore_file(const FileRecord& file, std::vector<std::string>& kept) {
+Expected<std::optional<PlannedWrite>, FileError> restore_file(const fs::path& dir, std::string_view tool,
+                                                              const FileRecord& recorded, std::vector<std::string>& kept) {
+  // A link re-pointed since our write leads to another file: the one our write went to
+  // is restored, and named.
+  const std::optional<FileRecord> moved_link = retargeted(recorded);
+  const FileRecord& file = moved_link ? *moved_link : recorded;
+
   auto current = read_text_file(file.path);
   if (!current) return Unexpected(current.error());
-  if (!current->has_value()) return std::optional<PlannedWrite>();
+  if (!current->has_value()) {
+    if (auto missing = check_missing(recorded, file.path); !missing) return Unexpected(missing.error());
+    return std::optional<PlannedWrite>();
+  }
   const std::string& bytes = **current;
 
   if (sha256_hex(bytes) == file.after) {
     std::optional<std::string> backup;
     if (file.backup) {
-      auto read = read_text_file(*file.backup);
+      auto read = read_backup(dir, tool, *file.backup);
       if (!read) return Unexpected(read.error());
       backup = std::move(*read);
     }
     if (backup) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::move(*backup)});
     if (!file.existed) return std::optional<PlannedWrite>(PlannedWrite{file.path, bytes, std::nullopt});
   }
-  // An env line is put back as the backup has it; a backup that cannot be read only
-  // means the line is written afresh.
+  // An env line is put back as the backup has it, and a TOML table keeps the header
+  // lines the backup shows; a backup that cannot be read only means the line is
+  // written afresh and a header that holds nothing goes. A record naming a file that
+  // is no backup of ours is damaged all the same.
   std::optional<std::string> backup;
-  if (file.format == ConfigFormat::env && file.backup) {
-    if (auto read = read_text_file(*file.backup); read) backup = std::move(*read);
+  if (file.format != ConfigFormat::json && file.backup) {
+    auto read = read_backup(dir, tool, *file.backup);
+    if (!read && read.error().kind == FileErrorKind::record) return Unexpected(read.error());
+    if (read) backup = std::move(*read);
   }
   auto write = revert_fields(file, bytes, backup, kept);
   if (!write) return Unexpected(write.error());
@@ -122,18 +159,22 @@ Expected<RestoredFiles, FileError> restore_files(const fs::path& dir, std::strin
   // beside the record and the backups.
   std::vector<fs::path> written = {record_path(dir, tool), backups_dir(dir) / "-"};
   if (*record)
-    for (const auto& file : (*record)->files) written.push_back(file.path);
+    for (const auto& file : (*record)->files) {
+      written.push_back(file.path);
+      if (file.target) written.push_back(*file.target);
+    }
   remove_stale_temp_files(written);
   if (!*record) return RestoredFiles{};
 
   RestoredFiles restored{std::move(*record), {}};
   std::vector<PlannedWrite> writes;
   for (const auto& file : restored.record->files) {
-    auto write = restore_file(file, restored.kept);
+    auto write = restore_file(dir, tool, file, restored.kept);
     if (!write) return Unexpected(write.error());
     if (*write) writes.push_back(std::move(**write));
   }
   if (auto done = write_planned_files(writes); !done) return Unexpected(done.error());
+  remove_created_folders(*restored.record);
   return restored;
 }
 
@@ -156,9 +197,9 @@ Expected<void, FileError> restore_moved_files(const fs::path& dir, std::string_v
 }
 
 void delete_backups(const fs::path& dir, const Record& record) {
-  std::error_code ignored;
   for (const auto& file : record.files)
-    if (file.backup) fs::remove(*file.backup, ignored);
+    if (file.backup) remove_backup(dir, record.tool, *file.backup);
+  std::error_code ignored;
   fs::remove(record_path(dir, record.tool), ignored);
 }
 

@@ -1,8 +1,10 @@
 #include "core/engine/stale_temp_files.hpp"
 
-#include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "core/engine/compare_and_write.hpp"
+#include "core/engine/temp_name.hpp"
 #include "platform/fs/private_file_sweep.hpp"
 
 namespace vc {
@@ -10,21 +12,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_temp_name(std::string_view name) {
-  if (name.size() != kTempFilePrefix.size() + kTempRandomChars || !name.starts_with(kTempFilePrefix)) return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kTempFilePrefix.size()), name.end(),
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+// The folders this process has swept. A leftover is made only by a process that ended
+// in the middle of a write: a failed write of ours removes its own temporary file, and
+// the single instance keeps any other process of ours from writing meanwhile. So once
+// a folder has been swept, sweeping it again in the same process would find nothing; a
+// later run pays one look at each file's path instead of a listing of its folder.
+class SweptFolders {
+ public:
+  // True the first time a folder is named.
+  bool first_time(const fs::path& folder) {
+    std::lock_guard hold(lock_);
+    return folders_.insert(folder).second;
+  }
+
+ private:
+  std::mutex lock_;
+  std::set<fs::path> folders_;
+};
+
+SweptFolders& swept_folders() {
+  static auto* const swept = new SweptFolders;  // never destroyed: bodies may still run at exit
+  return *swept;
 }
 
 }  // namespace
 
 void remove_stale_temp_files(const std::vector<fs::path>& files) {
-  std::vector<fs::path> seen;
   for (const auto& file : files) {
     const fs::path folder = write_target(file).parent_path();
-    if (folder.empty() || std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
-    seen.push_back(folder);
-    remove_private_files(folder, is_temp_name);
+    if (!folder.empty() && swept_folders().first_time(folder)) remove_private_files(folder, is_temp_file_name);
   }
 }
 

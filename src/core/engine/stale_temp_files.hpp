@@ -11,9 +11,11 @@ namespace vc {
 
 // Removes, in the folder where a write of each file would put its temporary file (the
 // folder of the file a link points to), the files named exactly as compare_and_write
-// names them (".desktop-" and six letters or digits) that are what it creates: regular
-// files of this user with mode 0600 and one name. A link, a folder or any other file of
-// that name is the user's and stays. Failures are ignored.
+// names them (".desktop-", six letters or digits and their mark: is_temp_file_name) that
+// are what it creates: regular files of this user with mode 0600 and one name. Any other
+// name is the user's, ".desktop-backup" as much as "notes.json", and so is a link, a
+// folder or any other file of our name. Each folder is swept once per process. Failures
+// are ignored.
 void remove_stale_temp_files(const std::vector<std::filesystem::path>& files);
 
 }  // namespace vc

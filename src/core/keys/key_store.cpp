@@ -31,6 +31,8 @@ Expected<void, KeychainFailure> delete_stored_key() {
   return {};
 }
 
+void connect_key_store() { secret_store_connect(); }
+
 void forget_cached_key(KeyCache& cache) {
   std::lock_guard lock(cache.lock);
   cache.key.reset();

@@ -37,4 +37,8 @@ Expected<void, KeychainFailure> delete_stored_key();
 // Back to "not read yet".
 void forget_cached_key(KeyCache& cache);
 
+// Readies the keychain's connection for the first read without reading anything; a
+// blocking call, for a task of its own at start.
+void connect_key_store();
+
 }  // namespace vc

@@ -26,12 +26,12 @@ Expected<void, Problem> ensure_version_allowed(const Rules& rules) {
 bool running_version_blocked(const Rules& rules, std::string_view tool) {
   const auto it = rules.blocked.find(std::string(tool));
   if (it == rules.blocked.end()) return false;
-  return std::find(it->second.begin(), it->second.end(), kAppVersion) != it->second.end();
+  return std::find(it->second.begin(), it->second.end(), app_version()) != it->second.end();
 }
 
 const SemVer& running_version() {
   static const SemVer v = [] {
-    auto parsed = parse_semver(kAppVersion);
+    auto parsed = parse_semver(app_version());
     VC_ASSERT(parsed.has_value(), "the running version is not a semantic version");
     return *parsed;
   }();

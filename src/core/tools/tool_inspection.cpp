@@ -13,6 +13,7 @@ const char* tool_flag_word(ToolFlag flag) {
     case ToolFlag::race: return "race";
     case ToolFlag::io: return "io";
     case ToolFlag::parse: return "parse";
+    case ToolFlag::old_key: return "old_key";
   }
   return "io";
 }

@@ -10,7 +10,9 @@
 
 namespace vc {
 
-enum class ToolFlag { mdm, drift, blocked, other, record, perm, race, io, parse };
+// old_key: a connected tool's file still holds the key it was given before the stored one
+// (a key change could not write it); only tool_status, which knows the key, finds it.
+enum class ToolFlag { mdm, drift, blocked, other, record, perm, race, io, parse, old_key };
 
 // The word the page and the log know a flag by.
 const char* tool_flag_word(ToolFlag flag);
@@ -20,7 +22,7 @@ struct ToolInspection {
   std::string kind;  // "write", "import" or "guide"
   bool installed = false;
   bool connected = false;  // a change record exists and was read
-  bool outdated = false;   // only tool_status sets it
+  bool outdated = false;   // only tool_status sets it; never with the flag old_key
   std::optional<std::string> model;   // connected tools only
   std::optional<ToolFlag> flag;
   std::optional<std::string> detail;  // a display path, or another service's host or provider name

@@ -1,10 +1,13 @@
 #include "core/tools/tool_status.hpp"
 
+#include <algorithm>
+
 #include "core/doc/document_paths.hpp"
 #include "core/doc/json_equality.hpp"
 #include "core/doc/load_document.hpp"
 #include "core/rules/version_gate.hpp"
 #include "core/tools/detection.hpp"
+#include "core/tools/display_path.hpp"
 #include "core/tools/inspect_tool.hpp"
 #include "core/tools/plan_tool_config.hpp"
 #include "core/tools/status_memo.hpp"
@@ -33,20 +36,64 @@ bool loaded(FileSnapshot& snapshot, const FilePlan& file) {
   return document && *document;
 }
 
-// As file_outdated, with the values the drift check already took from the snapshot.
-bool snapshot_file_outdated(FileSnapshot& snapshot, const FilePlan& file) {
-  if (!loaded(snapshot, file)) return true;
-  for (const auto& edit : file.edits) {
-    const auto& current = snapshot.value(file.path, file.format, edit.path);
-    if (!edit.value ? current.has_value() : !current || !json_equal(*current, *edit.value)) return true;
+// How the tool's files stand against a plan made with the stored key.
+struct PlanStanding {
+  bool outdated = false;  // a value other than the key differs, or a file does not load
+  std::optional<std::filesystem::path> old_key;  // the first file with another key where the plan puts ours
+};
+
+// Compares as json_equal does, except where the plan holds the key: a text there that is
+// not the key is the key the file was given before (a key change that could not write
+// it), which no connect with new models would mend, so it is told apart.
+void compare_planned(const Json& current, const Json& planned, const std::string& key, bool& other,
+                     bool& old_key) {
+  if (planned.is_string() && planned.get_ref<const std::string&>() == key) {
+    if (!current.is_string()) other = true;
+    else if (current.get_ref<const std::string&>() != key) old_key = true;
+    return;
   }
-  return false;
+  if (planned.is_object() && current.is_object()) {
+    if (planned.size() != current.size()) other = true;
+    for (const auto& [name, value] : planned.items()) {
+      const auto found = current.find(name);
+      if (found == current.end()) other = true;
+      else compare_planned(*found, value, key, other, old_key);
+    }
+    return;
+  }
+  // Lists compare element by element as far as both go, so a key in an entry is found
+  // even when the plan lists more entries (new models) than the file.
+  if (planned.is_array() && current.is_array()) {
+    if (planned.size() != current.size()) other = true;
+    for (std::size_t i = 0; i < std::min(planned.size(), current.size()); ++i)
+      compare_planned(current[i], planned[i], key, other, old_key);
+    return;
+  }
+  if (!json_equal(current, planned)) other = true;
 }
 
-bool is_outdated(const std::vector<FilePlan>& plan, FileSnapshot& snapshot) {
-  for (const auto& file : plan)
-    if (snapshot_file_outdated(snapshot, file)) return true;
-  return false;
+// The files as the outdated test sees them, with the values the drift check already took
+// from the snapshot.
+PlanStanding plan_standing(const std::vector<FilePlan>& plan, FileSnapshot& snapshot, const std::string& key) {
+  PlanStanding standing;
+  for (const auto& file : plan) {
+    if (!loaded(snapshot, file)) {
+      standing.outdated = true;
+      continue;
+    }
+    bool old_key = false;
+    for (const auto& edit : file.edits) {
+      const auto& current = snapshot.value(file.path, file.format, edit.path);
+      if (!edit.value) standing.outdated = standing.outdated || current.has_value();
+      else if (!current) standing.outdated = true;
+      else compare_planned(*current, *edit.value, key, standing.outdated, old_key);
+    }
+    if (old_key) {
+      standing.old_key = file.path;  // decides the status whatever else differs
+      return standing;
+    }
+  }
+  return standing;
 }
 
 // A plan extends a list it reads from the file (Claude Desktop's library index,
@@ -76,7 +123,15 @@ Computed compute(const ToolEnv& env, std::string_view tool, const std::filesyste
   if (inspection.connected && !inspection.flag && inspection.model && in.key && !in.usable.empty()) {
     const auto plan = plan_tool_config(env, tool, PlanInput{*inspection.model, in.usable, *in.key, in.base},
                                        snapshot_reader(snapshot));
-    inspection.outdated = is_outdated(plan, snapshot);
+    // A file that still holds the old key is not outdated: it needs the key, which the
+    // key re-application writes, not new models.
+    const PlanStanding standing = plan_standing(plan, snapshot, *in.key);
+    if (standing.old_key) {
+      inspection.flag = ToolFlag::old_key;
+      inspection.detail = display_path(env, *standing.old_key);
+    } else {
+      inspection.outdated = standing.outdated;
+    }
   }
   return out;
 }

@@ -32,8 +32,10 @@ bool is_outdated(const std::vector<FilePlan>& plan);
 class StatusMemo;
 
 // inspect_tool, then the outdated test for a connected tool with a model, no flag, a
-// key and usable models, then the tool_detected line. With a memo, a tool whose inputs
-// and files are what they were at the last call answers that call's status unparsed.
+// key and usable models, then the tool_detected line. A file that holds another key where
+// the plan puts the stored one gives the flag old_key (detail: that file) instead of
+// outdated. With a memo, a tool whose inputs and files are what they were at the last
+// call answers that call's status unparsed.
 ToolInspection tool_status(const ToolEnv& env, std::string_view tool, const std::filesystem::path& records_dir,
                            const Rules& rules, const StatusInput& in, Logger& logger, StatusMemo* memo = nullptr);
 

@@ -10,7 +10,7 @@ Json boot_reply(App& app) {
   reply["key"] = key && *key ? Json(mask_key(**key)) : Json(nullptr);
   reply["keychainError"] = !key.has_value();
   reply["os"] = "mac";
-  reply["version"] = kAppVersion;
+  reply["version"] = app_version();
   reply["origin"] = app.api.origin;
   reply["brand"] = app.brand->key;
   reply["brandName"] = app.brand->name;

@@ -80,6 +80,7 @@ Expected<void, std::string> unpack_tar_gz(std::string_view archive_bytes, const 
   std::string top;
   std::set<std::string> seen;
   std::set<std::string> files;
+  std::set<std::string> folders;  // made so far, named or implied
   std::uint64_t entries = 0;
   std::uint64_t bytes = 0;  // the sizes of the entries so far, within limits.max_bytes
   archive_entry* entry = nullptr;
@@ -101,6 +102,16 @@ Expected<void, std::string> unpack_tar_gz(std::string_view archive_bytes, const 
     if (!path) return failure("entry outside the target", name);
     if (top.empty()) top = path->top;
     else if (path->top != top) return failure("more than one top-level folder", name);
+    if (path->below.size() > limits.max_depth) return failure("nested deeper than allowed", name);
+    // Every folder on the way is made too: a few entries of long paths must not make
+    // more folders than the bound allows entries.
+    std::string folder;
+    for (std::size_t i = 0; i + 1 < path->below.size(); ++i) {
+      if (!folder.empty()) folder += '/';
+      folder += path->below[i];
+      if (folders.insert(folder).second && ++entries > limits.max_entries)
+        return failure("more entries than allowed, with the folders the paths imply", name);
+    }
 
     const char* hardlink = archive_entry_hardlink(entry);
     const auto type = archive_entry_filetype(entry);
@@ -125,6 +136,7 @@ Expected<void, std::string> unpack_tar_gz(std::string_view archive_bytes, const 
       files.insert(relative);
       perm |= 0600;
     } else if (type == AE_IFDIR) {
+      folders.insert(relative);
       perm |= 0700;
     } else {
       return failure("unsupported entry type", name);

@@ -1,4 +1,4 @@
-// SHA-256, standard Base64, system randomness and UUIDs, on libsodium.
+// SHA-256 (on libcrypto), standard Base64, system randomness and UUIDs (on libsodium).
 #pragma once
 
 #include <array>

@@ -1,12 +1,11 @@
 #include "platform/fs/private_file_sweep.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/fs/private_file.hpp"
 
 namespace vc {
 
@@ -20,16 +19,7 @@ void remove_private_files(const std::filesystem::path& folder, const std::functi
   while (const dirent* entry = ::readdir(dir))
     if (matches(entry->d_name)) names.emplace_back(entry->d_name);
 
-  const uid_t me = names.empty() ? 0 : ::geteuid();
-  for (const auto& name : names) {
-    struct stat st {};
-    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != me || (st.st_mode & 07777) != 0600) continue;
-    // Ours has one name; a second name is a hard link the user made to a file they keep.
-    if (st.st_nlink != 1) continue;
-    // Flag 0: unlinkat never removes a folder, and removes a link itself, not its target.
-    (void)::unlinkat(dir_fd, name.c_str(), 0);
-  }
+  for (const auto& name : names) remove_private_entry(dir_fd, name.c_str());
   ::closedir(dir);
 }
 

@@ -8,10 +8,11 @@
 
 namespace vc {
 
-// Removes every entry of `folder` whose name `matches` and that is, as seen without
-// following links, a regular file owned by this process's effective user with mode
-// exactly 0600 (no set-id or sticky bit) and a single name. The entry is checked and removed through the
-// open folder, so a path through a link is never followed. Failures are ignored.
+// Removes every entry of `folder` whose name `matches` and that is a private file
+// (is_private_file: as seen without following links, a regular file owned by this
+// process's effective user with mode exactly 0600, no set-id or sticky bit, and a single
+// name). The entry is checked and removed through the open folder, so a path through a
+// link is never followed. Failures are ignored.
 void remove_private_files(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& matches);
 
 }  // namespace vc

@@ -1,7 +1,6 @@
 #include "platform/fs/temp_file.hpp"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,27 +14,6 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-// n letters or digits from one read of the entropy source (a read per character would
-// cost more than the rest of a write on a fast disk). Bytes of 248 and above are
-// dropped so that every character is equally likely.
-Expected<std::string, std::string> draw_letters_or_digits(std::size_t n) {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr unsigned kCount = sizeof(kChars) - 1;
-  constexpr unsigned kLimit = 256 / kCount * kCount;
-  std::string out;
-  out.reserve(n);
-  while (out.size() < n) {
-    std::uint8_t buf[32];
-    if (auto r = random_bytes(buf, sizeof buf); !r) return Unexpected(r.error());
-    for (std::uint8_t b : buf) {
-      if (b >= kLimit) continue;
-      out.push_back(kChars[b % kCount]);
-      if (out.size() == n) break;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 Expected<TempFile, std::error_code> TempFile::create(const std::filesystem::path& dir,
@@ -43,7 +21,7 @@ Expected<TempFile, std::error_code> TempFile::create(const std::filesystem::path
                                                      std::size_t random_chars,
                                                      NameSource draw) {
   if (auto bad = check_path_bytes(dir)) return Unexpected(bad);
-  if (!draw) draw = [random_chars] { return draw_letters_or_digits(random_chars); };
+  if (!draw) draw = [random_chars] { return random_alnum(random_chars); };
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     auto name = draw();
     if (!name) return Unexpected(std::make_error_code(std::errc::io_error));

@@ -48,13 +48,16 @@ ssize_t read_some(int fd, char* into, std::size_t size) {
 Expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
   auto file = open_regular(path);
   if (!file) return Unexpected(file.error());
-  const auto& [fd, size] = *file;
+  return read_open_file(file->fd.get(), file->size);
+}
+
+Expected<std::string, std::error_code> read_open_file(int fd, std::uint64_t size) {
   // Read straight into the result, sized by the file; a file that grows meanwhile still reads whole.
   std::string out(size > 0 ? static_cast<std::size_t>(size) + 1 : 4096, '\0');
   std::size_t length = 0;
   for (;;) {
     if (length == out.size()) out.resize(out.size() * 2);
-    const ssize_t n = read_some(fd.get(), out.data() + length, out.size() - length);
+    const ssize_t n = read_some(fd, out.data() + length, out.size() - length);
     if (n < 0) return Unexpected(last_error());
     if (n == 0) break;
     length += static_cast<std::size_t>(n);

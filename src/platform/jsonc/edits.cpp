@@ -35,15 +35,24 @@ Expected<void, Error> apply(Tree& tree, Change c) {
   const auto b = static_cast<std::uint32_t>(c.b);
   const auto delta = static_cast<std::uint32_t>(c.with.size() - (c.b - c.a));  // modular
   const auto dn = static_cast<std::uint32_t>(c.added.size() - c.removed);       // modular
-  // The LFs whose byte before them can change are those of the span and the one right
-  // after it: taken off as they were, counted again as they are.
-  std::optional<LineBreakCount>& breaks = TreeAccess::breaks(tree);
-  if (breaks) breaks->count(text, c.a, c.b + 1, -1);
-  text.replace(c.a, c.b - c.a, c.with);
-  if (breaks) {
-    breaks->count(text, c.a, c.a + c.with.size() + 1, 1);
-    if (breaks->first == npos || breaks->first >= c.a) breaks->first = text.find('\n', c.a);
+  TreeAccess::fix_newline(tree);
+  // The stretch of text the edits since the last settling changed, and what stood there:
+  // bytes outside it are still those the text had then.
+  std::optional<detail::Unsettled>& unsettled = TreeAccess::unsettled(tree);
+  if (!unsettled) {
+    unsettled = detail::Unsettled{c.a, c.b, std::string(text, c.a, c.b - c.a)};
+  } else {
+    if (c.a < unsettled->lo) {
+      unsettled->before.insert(0, text, c.a, unsettled->lo - c.a);
+      unsettled->lo = c.a;
+    }
+    if (c.b > unsettled->hi) {
+      unsettled->before.append(text, unsettled->hi, c.b - unsettled->hi);
+      unsettled->hi = c.b;
+    }
   }
+  unsettled->hi = unsettled->hi - (c.b - c.a) + c.with.size();
+  text.replace(c.a, c.b - c.a, c.with);
 
   // Offsets at or after the span move with the text; an end offset equal to `a` belongs
   // to what stands before the span and stays. Of the nodes before `first` only the
@@ -61,10 +70,16 @@ Expected<void, Error> apply(Tree& tree, Change c) {
     move_end(nd.key_end);
     move_start(nd.comma);
   };
+  // The nodes after those replaced lie wholly after the span: each offset they have moves.
+  const auto shift = [&](std::uint32_t& x) { x += x != no_node ? delta : 0; };
   const Id gone_end = c.first + c.removed;
   for (Id i = gone_end; i < nodes.size(); ++i) {
     Node& nd = nodes[i];
-    move(nd);
+    nd.begin += delta;
+    nd.end += delta;
+    shift(nd.key);
+    shift(nd.key_end);
+    shift(nd.comma);
     if (nd.parent != no_node && nd.parent >= gone_end) nd.parent += dn;
   }
   for (Id p = c.owner; p != no_node; p = nodes[p].parent) {
@@ -165,8 +180,8 @@ void open_empty_object(const Tree& tree, Id object, const detail::Style& style, 
   if (last_comment_end != npos) {
     const detail::LineTail tail = detail::line_tail(text, last_comment_end);
     if (tail.stop < inner_end && detail::is_line_break(text[tail.stop])) {
-      // After the last comment's line break, so that line keeps its own end (CR LF or
-      // LF) and the new member's line gets the file's usual one.
+      // After the last comment's line break: that line stays as it was, blanks after
+      // the comment included.
       c.a = c.b = detail::after_line_break(text, tail.stop);
       c.with = indent;
       close = std::string(style.newline);
@@ -178,8 +193,8 @@ void open_empty_object(const Tree& tree, Id object, const detail::Style& style, 
   c.b = inner_end;
   close = detail::join({style.newline, base});
   if (last_comment_end == npos) {
-    // A brace whose line already ends inside the object keeps that line's own end (CR LF,
-    // LF or a lone CR); the member's line and the closing one get the file's usual kind.
+    // A brace whose line already ends inside the object keeps that line as it was (blanks
+    // after the brace, a lone CR); the member and the closing brace get lines of their own.
     if (const std::size_t kept = after_blank_line_end(text, inner_begin, inner_end); kept != npos) {
       c.a = kept;
       c.with = indent;
@@ -190,9 +205,9 @@ void open_empty_object(const Tree& tree, Id object, const detail::Style& style, 
 }
 
 // A container replaced by one written over several lines: where the old one's opening
-// line already ended inside it, that line keeps its own end (and any blanks before it)
-// instead of taking the new text's; the rest of the new text ends its lines as usual.
-void keep_opening_line_end(std::string_view text, const Node& old, const detail::Style& style, std::string& with) {
+// line already ended inside it, that line stays as it was (blanks after the bracket, a
+// lone CR) instead of taking the new text's line break.
+void keep_opening_line(std::string_view text, const Node& old, const detail::Style& style, std::string& with) {
   if (old.kind != Kind::object && old.kind != Kind::array) return;
   const std::string_view nl = style.newline;
   if (with.size() < 1 + nl.size() || (with[0] != '{' && with[0] != '[') || with.compare(1, nl.size(), nl) != 0) return;
@@ -209,7 +224,7 @@ Expected<Id, Error> replace_value(Tree& tree, Id id, const Json& value) {
   const std::uint32_t budget = level_budget(tree, tree.depth(id));
   if (detail::deeper_than(value, budget)) return too_deep(old.begin, tree.options().max_depth);
 
-  TreeAccess::count_breaks(tree);
+  TreeAccess::fix_newline(tree);
   const std::string_view text = tree.text();
   const Id container = old.parent;
   const detail::Style style = detail::detect_style(tree, container);
@@ -230,7 +245,7 @@ Expected<Id, Error> replace_value(Tree& tree, Id id, const Json& value) {
   c.a = old.begin;
   c.b = old.end;
   detail::write_value(c.with, value, style, indent, multiline);
-  keep_opening_line_end(text, old, style, c.with);
+  keep_opening_line(text, old, style, c.with);
   c.first = id;
   c.removed = old.span;
   c.owner = container;
@@ -252,7 +267,7 @@ Expected<Id, Error> append_member(Tree& tree, Id object, std::string_view name, 
   const Node obj = tree.node(object);
   if (detail::deeper_than(value, budget)) return too_deep(obj.begin, tree.options().max_depth);
 
-  TreeAccess::count_breaks(tree);
+  TreeAccess::fix_newline(tree);
   const std::string_view text = tree.text();
   const detail::Style style = detail::detect_style(tree, object);
   const Id last = last_child(tree, object);
@@ -276,8 +291,8 @@ Expected<Id, Error> append_member(Tree& tree, Id object, std::string_view name, 
       const std::size_t after = l.comma != no_node ? l.comma + 1 : l.end;
       const detail::LineTail tail = detail::line_tail(text, after);
       const bool at_eol = tail.stop < text.size() && detail::is_line_break(text[tail.stop]);
-      // The new line goes after the last member's line break, so that line keeps its
-      // own break (CR LF or LF) and the new one gets the file's usual kind.
+      // The new line goes after the last member's line break, so that the comments and
+      // blanks after the member stay on its line.
       const std::size_t q = at_eol ? detail::after_line_break(text, tail.stop) : tail.content_end;
       if (l.comma == no_node) {
         c.a = l.end;
@@ -341,10 +356,11 @@ namespace {
 
 // A lone CR ends a line comment and starts a line for the editor, but it is no line
 // end of either kind. When a removal would bring one right before an LF, the two would
-// read as one CR LF, a line end of another kind. Taking the LF is not enough where blank
-// lines follow (the next LF would join the CR), so the lone CRs in front go with the
-// removed text instead: they are whitespace to JSON. A removed line's own LF then stays
-// to end the line (and any line comment) they ended, so the blank lines below remain.
+// read as one CR LF, and an empty line below would be lost into it. Taking the LF is not
+// enough where blank lines follow (the next LF would join the CR), so the lone CRs in
+// front go with the removed text instead: they are whitespace to JSON. A removed line's
+// own LF then stays to end the line (and any line comment) they ended, so the blank
+// lines below remain.
 void keep_lone_cr_apart(std::string_view text, Change& c) {
   if (c.with.starts_with('\n') && c.a > 0 && text[c.a - 1] == '\r') c.with.erase(0, 1);
   if (c.b >= text.size() || text[c.b] != '\n') return;
@@ -398,6 +414,34 @@ void remove_one(Tree& tree, Id object, Id member) {
 }
 
 }  // namespace
+
+void settle_line_ends(Tree& tree) {
+  std::optional<detail::Unsettled>& unsettled = TreeAccess::unsettled(tree);
+  if (!unsettled) return;
+  const detail::Unsettled u = std::move(*unsettled);
+  unsettled.reset();
+  const std::string& text = TreeAccess::text(tree);
+  // The whole lines around the changed stretch: their bytes before and after it are the
+  // same as before the edits.
+  const std::size_t lf_before = u.lo == 0 ? npos : text.rfind('\n', u.lo - 1);
+  const std::size_t from = lf_before == npos ? 0 : lf_before + 1;
+  const std::size_t lf = text.find('\n', u.hi);
+  const std::size_t to = lf == npos ? text.size() : lf + 1;
+  const std::string before = detail::join({std::string_view(text).substr(from, u.lo - from), u.before,
+                                           std::string_view(text).substr(u.hi, to - u.hi)});
+  const std::string_view after = std::string_view(text).substr(from, to - from);
+  const std::vector<LineEndChange> changes = line_end_changes(before, after, tree.newline());
+  if (changes.empty()) return;
+  // Line breaks mean nothing to JSON outside strings, which hold none: the settled text
+  // reads as the same tree, which a fresh parse indexes.
+  std::string settled = detail::join({std::string_view(text).substr(0, from), apply_line_end_changes(after, changes),
+                                      std::string_view(text).substr(to)});
+  ParseOptions options = tree.options();
+  options.newline = tree.newline();
+  auto again = parse(std::move(settled), options);
+  VC_ASSERT(again, "a text with other line ends no longer parses");
+  tree = std::move(*again);
+}
 
 bool remove_member(Tree& tree, Id object, std::string_view name) {
   VC_ASSERT(object < tree.node_count(), "remove_member: no such node");

@@ -42,6 +42,9 @@ struct ParseOptions {
   bool allow_trailing_commas = true;
   // Containers nested deeper than this are refused; the root container is level 1.
   std::uint32_t max_depth = 512;
+  // The line break new lines get, when the caller has counted it already ("\n" or
+  // "\r\n"); empty: the kind most of the text's line breaks are, counted at the first edit.
+  std::string_view newline;
 };
 
 struct Error {
@@ -80,12 +83,27 @@ struct Node {
 
 struct TreeAccess;
 
+namespace detail {
+// What the edits since the line ends were last settled replaced: the text's bytes
+// [lo, hi) stand where `before` stood. Only that stretch is compared when they are.
+struct Unsettled {
+  std::size_t lo = 0;
+  std::size_t hi = 0;
+  std::string before;
+};
+}  // namespace detail
+
 class Tree {
  public:
   // The rendered text: the input as given, with the edits made since.
   const std::string& text() const { return text_; }
-  // The kind most of the text's line breaks are (majority_newline), which new lines get.
-  std::string_view newline() const { return breaks_ ? breaks_->majority(text_) : majority_newline(text_); }
+  // The line break new lines get: the one the parse options name, else the kind most of
+  // the text's line breaks were before the first edit (majority_newline); kept from then
+  // on however the edits shift them.
+  std::string_view newline() const {
+    if (!newline_.empty()) return newline_;
+    return options_.newline.empty() ? majority_newline(text_) : options_.newline;
+  }
   // The same text, taken without a copy; the tree is left without one.
   std::string take_text() && { return std::move(text_); }
 
@@ -121,9 +139,8 @@ class Tree {
   std::string text_;
   std::vector<Node> nodes_;
   ParseOptions options_;
-  // Counted at the first edit that writes new lines and kept up to date by every edit
-  // after it, so that each edit of a large file does not count them all again.
-  std::optional<LineBreakCount> breaks_;
+  std::string_view newline_;  // fixed at the first edit
+  std::optional<detail::Unsettled> unsettled_;
 };
 
 // Parses the text, which the tree keeps (its spare capacity included, so edits that
@@ -145,7 +162,7 @@ std::string member_name(const Tree& tree, Id member);
 // strings, arrays and objects one to one (members in their order), numbers as their
 // JSON text.
 //
-// New text follows the file's own line ends, indentation unit (tabs or spaces, seen
+// New text follows the file's usual line end, indentation unit (tabs or spaces, seen
 // from its members' indentation; two spaces when nothing shows it) and spacing. A new
 // object or array is written one member or element per line, one level deeper than the
 // line it starts on, unless it lands inside a container written on a single line, where
@@ -171,6 +188,12 @@ Expected<Id, Error> set_member(Tree& tree, Id object, std::string_view name, con
 // separating comma and the comments that follow it on its own line; comments on lines of
 // their own above it stay. Returns false when there was no such member.
 bool remove_member(Tree& tree, Id object, std::string_view name);
+
+// The edits write every new line break as newline(). One change of a file is a run of
+// edits followed by this call, which gives each line the edits wrote or changed the end
+// the line-end rule picks (platform/base/line_ends.hpp): a line that reads as before keeps
+// its own. Ids stay valid.
+void settle_line_ends(Tree& tree);
 
 // The JSON text of a number: the shortest form that reads back as the same value.
 std::string number_text(const Json& number);

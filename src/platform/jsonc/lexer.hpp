@@ -63,15 +63,30 @@ inline bool is_hex(unsigned char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Whether any of the eight bytes of `w` is a quote, a backslash, a control character or
-// not ASCII: a byte that string_classes does not give class 0. Each test is exact about
-// whether some byte matches.
-inline bool has_string_special(std::uint64_t w) {
+// The high bits of the bytes of `w` that are a quote, a backslash, a control character or
+// not ASCII: bytes that string_classes does not give class 0. A borrow can mark a byte
+// above the first one that matches, never one below it, so the lowest bit set is exact.
+inline std::uint64_t string_specials(std::uint64_t w) {
   constexpr std::uint64_t ones = 0x0101010101010101ull;
   constexpr std::uint64_t high = 0x8080808080808080ull;
   const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & high; };
   const std::uint64_t below_space = (w - ones * 0x20) & ~w & high;
-  return (has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\')) | below_space | (w & high)) != 0;
+  return has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\')) | below_space | (w & high);
+}
+
+// The first byte of [p, end) that `marks` marks in its word (the high bits of the bytes
+// it stops at, the lowest exact) or that `plain` refuses: eight bytes at a time, the first
+// byte in text order being the word's lowest, and byte by byte for the last few.
+template <class Marks, class Plain>
+inline const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end, Marks marks, Plain plain) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+      std::memcpy(&w, p, 8);
+      if (const std::uint64_t stops = marks(w); stops != 0) return p + std::countr_zero(stops) / 8;
+    }
+  }
+  while (p < end && plain(*p)) ++p;
+  return p;
 }
 
 // A string token; `pos` is at its opening quote.
@@ -80,12 +95,8 @@ inline std::size_t scan_string(std::string_view s, std::size_t pos, LexError& er
   const auto* end = base + s.size();
   const auto* p = base + pos + 1;
   for (;;) {
-    // Strings in configuration files are mostly plain ASCII: eight bytes at a time.
-    for (std::uint64_t w; end - p >= 8; p += 8) {
-      std::memcpy(&w, p, 8);
-      if (has_string_special(w)) break;
-    }
-    while (p < end && string_classes[*p] == 0) ++p;
+    // Strings in configuration files are mostly plain ASCII.
+    p = skip_plain(p, end, string_specials, [](unsigned char c) { return string_classes[c] == 0; });
     if (p == end) {
       err = {s.size(), "unterminated string"};
       return npos;
@@ -178,12 +189,30 @@ inline std::size_t scan_literal(std::string_view s, std::size_t pos, std::string
   return pos + word.size();
 }
 
+// The high bits of the bytes of `w` that are an LF, a CR or not ASCII; as with
+// string_specials, the lowest bit set is exact.
+inline std::uint64_t line_comment_stops(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t high = 0x8080808080808080ull;
+  const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & high; };
+  return has_zero(w ^ (ones * '\n')) | has_zero(w ^ (ones * '\r')) | (w & high);
+}
+
 // Validates UTF-8 in [pos, stop); returns the position of the first bad byte or npos.
+// Comments are mostly ASCII: eight bytes at a time.
 inline std::size_t find_bad_utf8(std::string_view s, std::size_t pos, std::size_t stop) {
   const auto* base = reinterpret_cast<const unsigned char*>(s.data());
   const auto* p = base + pos;
   const auto* e = base + stop;
   while (p < e) {
+    if (e - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     if (*p < 0x80) {
       ++p;
       continue;
@@ -196,14 +225,27 @@ inline std::size_t find_bad_utf8(std::string_view s, std::size_t pos, std::size_
 }
 
 // A comment; `pos` is at its first slash and the next byte is '/' or '*'. A line
-// comment ends before its line break (LF or CR).
-inline std::size_t scan_comment(std::string_view s, std::size_t pos, LexError& err) {
+// comment ends before its line break (LF or CR). Out of line: comments are few beside
+// blanks, and the loop that skips blanks stays small enough to be inlined.
+[[gnu::noinline]] inline std::size_t scan_comment(std::string_view s, std::size_t pos, LexError& err) {
   std::size_t stop;
   std::size_t after;
   if (s[pos + 1] == '/') {
-    stop = pos + 2;
-    while (stop < s.size() && !is_line_break(static_cast<unsigned char>(s[stop]))) ++stop;
-    after = stop;
+    // Up to the line break, checking UTF-8 on the way.
+    const auto* base = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = base + s.size();
+    const auto* p = base + pos + 2;
+    for (;;) {
+      p = skip_plain(p, end, line_comment_stops, [](unsigned char c) { return c < 0x80 && !is_line_break(c); });
+      if (p == end || is_line_break(*p)) break;
+      const std::size_t k = utf8_sequence(p, end);
+      if (k == 0) {
+        err = {static_cast<std::size_t>(p - base), "invalid UTF-8"};
+        return npos;
+      }
+      p += k;
+    }
+    return static_cast<std::size_t>(p - base);
   } else {
     const std::size_t close = s.find("*/", pos + 2);
     if (close == std::string_view::npos) {
@@ -241,12 +283,22 @@ inline std::size_t skip_blank_words(std::string_view s, std::size_t pos) {
   }
 }
 
-// White space and comments from `pos`.
+// White space and comments from `pos`. A token mostly follows the one before directly or
+// after one blank or a line break and indentation: byte by byte up to the first blank,
+// then blanks a word at a time.
 inline std::size_t skip_trivia(std::string_view s, std::size_t pos, bool comments, LexError& err) {
   const std::size_t n = s.size();
   for (;;) {
-    for (pos = skip_blank_words(s, pos); pos < n && is_space(static_cast<unsigned char>(s[pos]));) {
-      pos = skip_blank_words(s, pos + 1);
+    while (pos < n) {
+      const auto c = static_cast<unsigned char>(s[pos]);
+      if (c > ' ') break;
+      if (c == ' ') {
+        pos = skip_blank_words(s, pos + 1);
+      } else if (c == '\n' || c == '\r' || c == '\t') {
+        ++pos;
+      } else {
+        break;
+      }
     }
     if (pos >= n || s[pos] != '/') return pos;
     if (pos + 1 >= n || (s[pos + 1] != '/' && s[pos + 1] != '*')) {

@@ -1,6 +1,7 @@
 // The editor's own view of a Tree's storage, for the parser and the edits.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,11 +14,11 @@ struct TreeAccess {
   static std::string& text(Tree& t) { return t.text_; }
   static std::vector<Node>& nodes(Tree& t) { return t.nodes_; }
   static ParseOptions& options(Tree& t) { return t.options_; }
-  static std::optional<LineBreakCount>& breaks(Tree& t) { return t.breaks_; }
-  // The line breaks counted, once; the edits keep the count up to date.
-  static void count_breaks(Tree& t) {
-    if (!t.breaks_) t.breaks_ = count_line_breaks(t.text_);
+  // The usual line end, taken from the text before its first edit.
+  static void fix_newline(Tree& t) {
+    if (t.newline_.empty()) t.newline_ = t.newline();
   }
+  static std::optional<detail::Unsettled>& unsettled(Tree& t) { return t.unsettled_; }
 };
 
 namespace detail {

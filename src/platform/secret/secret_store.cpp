@@ -58,6 +58,14 @@ Expected<std::optional<std::string>, SecretError> secret_read(const SecretEntry&
   return std::optional<std::string>();
 }
 
+void secret_store_connect() {
+  GError* error = nullptr;
+  const auto flags = static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS);
+  // libsecret keeps the one service object of the process; the reads find it ready.
+  if (SecretService* service = secret_service_get_sync(flags, nullptr, &error)) g_object_unref(service);
+  g_clear_error(&error);
+}
+
 Expected<void, SecretError> secret_write(const SecretEntry& entry, const std::string& value) {
   GError* error = nullptr;
   const std::string label = entry.service + " " + entry.account;

@@ -26,4 +26,10 @@ Expected<void, SecretError> secret_write(const SecretEntry& entry, const std::st
 // True when an item was deleted, false when there was none.
 Expected<bool, SecretError> secret_delete(const SecretEntry& entry);
 
+// Connects to the secret service ahead of the first read: the connection, its session
+// and the collections' state are made once per process, by whoever comes first, and
+// take tens of milliseconds on a busy small machine. Nothing is read, nothing can ask
+// the user anything, and a failure is left for the next read to meet and report.
+void secret_store_connect();
+
 }  // namespace vc

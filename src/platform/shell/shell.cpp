@@ -19,6 +19,7 @@
 #include "platform/shell/bridge_script.hpp"
 #include "platform/shell/call_text.hpp"
 #include "platform/shell/main_thread.hpp"
+#include "platform/shell/web_painting.hpp"
 
 namespace vc::shell {
 namespace {
@@ -47,6 +48,16 @@ std::vector<std::string> own_arguments() {
     start = end + 1;
   }
   return args;
+}
+
+// The page's calls arrive as JavaScript values, read in this process by WebKit's own
+// JavaScript context, whose engine starts on the first call: tens of milliseconds of
+// this thread on a busy small machine, on the way of `boot`. Started here while the page
+// loads (when the loop has nothing else to do), it is ready when the first call comes.
+gboolean start_javascript_engine(gpointer) {
+  JSCContext* context = jsc_context_new();
+  g_object_unref(context);
+  return G_SOURCE_REMOVE;
 }
 
 std::string envelope(const char* key, const Json& value) {
@@ -120,6 +131,7 @@ class Shell final : public Handle {
   }
 
   Expected<int, std::string> run() {
+    choose_web_painting();
     executable_ = own_executable();
     arguments_ = own_arguments();
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -328,6 +340,10 @@ class Shell final : public Handle {
 
     webkit_web_view_load_uri(view, page_url(cfg.url).c_str());
     gtk_widget_show_all(window);
+    if (!javascript_engine_started_) {
+      javascript_engine_started_ = true;
+      g_idle_add_full(G_PRIORITY_LOW, start_javascript_engine, nullptr, nullptr);
+    }
     return view;
   }
 
@@ -526,6 +542,7 @@ class Shell final : public Handle {
   std::vector<Window> windows_;
   bool automation_ = false;
   bool started_ = false;
+  bool javascript_engine_started_ = false;
   std::atomic<bool> running_{false};
   bool restart_requested_ = false;
   bool exit_requested_ = false;

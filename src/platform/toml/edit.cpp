@@ -131,7 +131,100 @@ class Editor {
     return true;
   }
 
+  bool make_implicit(std::uint32_t table) {
+    Table& t = m_.tables[table];
+    if (t.kind != TableKind::header || t.first == npos || !plain_header(table)) return false;
+    // Keys of its own, and tables made by dotted keys, are lines of its section.
+    for (std::uint32_t c = t.first; c != npos; c = m_.nodes[c].next) {
+      const Node& n = m_.nodes[c];
+      if (n.kind == NodeKind::value) return false;
+      if (n.kind == NodeKind::table && m_.tables[n.ref].kind == TableKind::dotted) return false;
+    }
+    const std::uint32_t header = t.header;
+    std::string section;
+    std::uint32_t next = m_.pieces[header].next;
+    for (; next != npos && m_.pieces[next].kind != PieceKind::header; next = m_.pieces[next].next) {
+      if (m_.pieces[next].kind != PieceKind::trivia) return false;
+      section += m_.text(m_.pieces[next].text);
+    }
+    // Comment lines right on top of the next header describe that one.
+    const std::size_t own = next == npos ? section.size() : comment_lines_at_end(section);
+    if (leading_blank_lines(std::string_view(section).substr(0, own)) != own) return false;
+
+    if (const std::uint32_t prev = m_.pieces[header].prev; prev == npos) {
+      drop_blank_lines_after(header);
+    } else if (m_.pieces[prev].kind == PieceKind::trivia) {
+      Span& text = m_.pieces[prev].text;
+      const std::size_t cut = trailing_blank_lines(m_.text(text));
+      if (cut == 0) unlink_line(prev);
+      else text.len = static_cast<std::uint32_t>(cut);
+    }
+    unlink_line(header);
+    t.kind = TableKind::implicit;
+    t.header = npos;
+    m_.layout_stale = true;
+    return true;
+  }
+
  private:
+  // The header line holds the table's full path in brackets and nothing else.
+  bool plain_header(std::uint32_t table) const {
+    std::string_view s = m_.text(m_.pieces[m_.tables[table].header].text);
+    if (s.ends_with('\n')) s.remove_suffix(1);
+    if (s.ends_with('\r')) s.remove_suffix(1);
+    return s == "[" + header_path(table) + "]";
+  }
+
+  // Where the blank lines at the start of a text end.
+  static std::size_t leading_blank_lines(std::string_view s) {
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      if (s[k] == '\n') end = k + 1;
+      else if (!is_ws(s[k]) && s[k] != '\r') break;
+    }
+    return end;
+  }
+
+  // Where the run of lines at the end of a text that all pass `keep` begins (its size
+  // when the last line does not). Each line is passed with its line break.
+  template <class Keep>
+  static std::size_t lines_at_end(std::string_view s, Keep keep) {
+    std::size_t split = s.size();
+    while (split > 0) {
+      // The line that ends at split starts after the line break before it.
+      const std::size_t nl = split >= 2 ? s.rfind('\n', split - 2) : std::string_view::npos;
+      const std::size_t begin = nl == std::string_view::npos ? 0 : nl + 1;
+      if (!keep(s.substr(begin, split - begin))) break;
+      split = begin;
+    }
+    return split;
+  }
+
+  // Where the comment lines at the end of a text begin (its size when it does not end
+  // with one).
+  static std::size_t comment_lines_at_end(std::string_view s) {
+    return lines_at_end(s, [](std::string_view line) {
+      const std::size_t k = line.find_first_not_of(" \t");
+      return k != line.npos && line[k] == '#';
+    });
+  }
+
+  // The blank lines that follow a line, up to the next line that is not blank.
+  void drop_blank_lines_after(std::uint32_t piece) {
+    for (std::uint32_t p = m_.pieces[piece].next; p != npos && m_.pieces[p].kind == PieceKind::trivia;) {
+      Span& text = m_.pieces[p].text;
+      const std::size_t blank = leading_blank_lines(m_.text(text));
+      const std::uint32_t after = m_.pieces[p].next;
+      if (blank < text.len) {
+        text.off += static_cast<std::uint32_t>(blank);
+        text.len -= static_cast<std::uint32_t>(blank);
+        return;
+      }
+      unlink_line(p);
+      p = after;
+    }
+  }
+
   template <class F>
   std::uint32_t parse_added(std::string_view text, F f) {
     const std::size_t off = m_.added.size();
@@ -202,15 +295,7 @@ class Editor {
   // Where the blank lines at the end of a trivia text begin (its size when it ends
   // with a comment line).
   static std::size_t trailing_blank_lines(std::string_view s) {
-    std::size_t cut = s.size();
-    while (cut > 0) {
-      const std::size_t nl = cut >= 2 ? s.rfind('\n', cut - 2) : std::string_view::npos;
-      const std::size_t begin = nl == std::string_view::npos ? 0 : nl + 1;
-      for (std::size_t k = begin; k < cut; ++k)
-        if (!is_ws(s[k]) && s[k] != '\r' && s[k] != '\n') return cut;
-      cut = begin;
-    }
-    return 0;
+    return lines_at_end(s, [](std::string_view line) { return line.find_first_not_of(" \t\r\n") == line.npos; });
   }
 
   std::string indentation(std::uint32_t piece) const {
@@ -228,17 +313,7 @@ class Editor {
     if (prev == npos || m_.pieces[prev].kind != PieceKind::trivia) return prev;
     const Span whole = m_.pieces[prev].text;
     const std::string_view s = m_.text(whole);
-    std::size_t split = s.size();
-    while (split > 0) {
-      // The line that ends at split (its line break included) starts after the line
-      // break before it.
-      const std::size_t nl = split >= 2 ? s.rfind('\n', split - 2) : std::string_view::npos;
-      const std::size_t line_begin = nl == std::string_view::npos ? 0 : nl + 1;
-      std::size_t k = line_begin;
-      while (k < split && is_ws(s[k])) ++k;
-      if (k >= split || s[k] != '#') break;
-      split = line_begin;
-    }
+    const std::size_t split = comment_lines_at_end(s);
     if (split == s.size()) return prev;
     if (split == 0) return m_.pieces[prev].prev;
     m_.pieces[prev].text.len = static_cast<std::uint32_t>(split);
@@ -548,6 +623,7 @@ Expected<Item, EditError> Document::set(const Item& table, std::string_view key,
   if (!e.fits_nesting(*t, value)) return Unexpected(EditError::too_deep);
   std::string text;
   write_value(text, value);
+  if (m_->mixed_line_ends && !m_->unsettled) m_->unsettled = render();
   return e.set(*t, key, text);
 }
 
@@ -556,7 +632,16 @@ Expected<bool, EditError> Document::remove(const Item& table, std::string_view k
   const auto t = e.table_for(table);
   if (!t) return Unexpected(t.error());
   if (const auto refused = e.check_reach(*t)) return Unexpected(*refused);
+  if (m_->mixed_line_ends && !m_->unsettled) m_->unsettled = render();
   return e.remove(*t, key);
+}
+
+Expected<bool, EditError> Document::make_implicit(const Item& table) {
+  Editor e(*m_);
+  const auto t = e.table_for(table);
+  if (!t) return Unexpected(t.error());
+  if (const auto refused = e.check_reach(*t)) return Unexpected(*refused);
+  return e.make_implicit(*t);
 }
 
 }  // namespace vc::toml

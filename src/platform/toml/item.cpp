@@ -79,6 +79,11 @@ std::vector<Item> Item::elements() const {
   return out;
 }
 
+bool Item::has_header() const {
+  if (value_ != npos || node_ == npos || m_->nodes[node_].kind != detail::NodeKind::table) return false;
+  return m_->tables[m_->nodes[node_].ref].kind == detail::TableKind::header;
+}
+
 std::string_view Item::raw() const {
   if (value_ == npos) return {};
   return m_->text(m_->values[value_].raw);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -123,6 +124,12 @@ struct Model {
   std::uint32_t root = 0;  // table id of the root
   bool layout_stale = false;
   bool crlf = false;  // new lines end with CR LF (as most of the source's lines did)
+  // The source holds a line break of the kind new lines do not get. Without one, edits
+  // (which write the usual kind) leave every line end as the line-end rule gives it, and
+  // nothing is settled.
+  bool mixed_line_ends = false;
+  // The rendered text before the first edit since the line ends were last settled.
+  std::optional<std::string> unsettled;
 
   std::string_view text(Span s) const {
     if (s.off & kAddedBit) return std::string_view(added).substr(s.off & ~kAddedBit, s.len);

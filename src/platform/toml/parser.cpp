@@ -470,7 +470,9 @@ bool Parser::document() {
     m_.bom = span(0, 3);
     p_ = 3;
   }
-  m_.crlf = majority_newline(t_) == "\r\n";
+  const LineBreakKinds breaks = line_break_kinds(t_);
+  m_.crlf = breaks.majority == "\r\n";
+  m_.mixed_line_ends = breaks.mixed;
   while (p_ < t_.size()) {
     const std::size_t start = p_;
     skip_ws();

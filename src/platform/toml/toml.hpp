@@ -90,6 +90,10 @@ class Item {
   // Arrays (their values) and arrays of tables (their tables), in order.
   std::vector<Item> elements() const;
 
+  // A table with a [header] line of its own (not the root, an implicit table, one made
+  // by dotted keys or an inline table).
+  bool has_header() const;
+
   std::optional<std::string> string() const;  // decoded
   std::optional<std::int64_t> integer() const;
   std::optional<double> floating() const;  // nan and the infinities included
@@ -108,8 +112,9 @@ class Item {
 
 class Document {
  public:
-  // An empty text is an empty document. A leading byte-order mark is kept.
-  static Expected<Document, ParseError> parse(std::string text);
+  // An empty text is an empty document. A leading byte-order mark is kept. New lines
+  // end with `newline` when given, else with the kind most of the text's line breaks are.
+  static Expected<Document, ParseError> parse(std::string text, std::string_view newline = {});
 
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
@@ -117,6 +122,8 @@ class Document {
 
   Item root() const;
   std::string render() const;
+  // The line break new lines get ("\r\n" or "\n"), fixed when the text was read.
+  std::string_view newline() const;
 
   // Adds an empty table under a missing key. Under a [header] table or the root it
   // is implicit: it gets no header line while it holds only tables, and its header
@@ -133,6 +140,20 @@ class Document {
   // comment lines above it stay, and so does the table, even when left empty.
   // Returns false (and changes nothing) when the key is not there.
   Expected<bool, EditError> remove(const Item& table, std::string_view key);
+
+  // Takes the header line off a [header] table that holds only tables defined by
+  // headers of their own, so that it is implicit again, as when only longer headers
+  // name it; the blank lines that set the line apart go with it (those above it, or
+  // those below when it stands first). Only a header written plainly as its full path
+  // ("[a.b]", the form insert_table's tables get) goes, and only when its section holds
+  // nothing but blank lines and the comment lines on top of the next header. Returns
+  // false (and changes nothing) for any other table.
+  Expected<bool, EditError> make_implicit(const Item& table);
+
+  // One change of a file is a run of edits followed by this call, which gives each line
+  // they wrote or changed the end the line-end rule picks (platform/base/line_ends.hpp):
+  // a line that reads as before keeps its own. Items stay valid.
+  void settle_line_ends();
 
  private:
   explicit Document(std::unique_ptr<detail::Model> m);

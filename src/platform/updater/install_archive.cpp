@@ -10,23 +10,13 @@
 #include <cstring>
 
 #include "platform/archive/unpack_tar_gz.hpp"
+#include "platform/updater/carry_over.hpp"
+#include "platform/updater/sibling_notes.hpp"
 
 namespace vc {
 namespace {
 
 std::string errno_text(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
-
-// A new empty folder beside `installed`, named after it.
-Expected<std::filesystem::path, std::string> sibling_folder(const std::filesystem::path& installed,
-                                                           const char* purpose) {
-  std::string name = ".";
-  name += installed.filename().string();
-  name += purpose;
-  name += "-XXXXXX";
-  std::string pattern = (installed.parent_path() / name).string();
-  if (!::mkdtemp(pattern.data())) return Unexpected(errno_text("create a folder beside the installed one"));
-  return std::filesystem::path(pattern);
-}
 
 bool is_executable_file(const std::filesystem::path& path) {
   struct stat st{};
@@ -53,12 +43,15 @@ void remove_quietly(const std::filesystem::path& folder) {
 // where the old folder is then. Where the file system cannot exchange, the old folder
 // moves aside and the new one takes its name right after: the installed name is missing
 // only between those two renames. A second rename that fails brings the old one back.
-Expected<std::filesystem::path, std::string> swap_folders(const std::filesystem::path& installed,
-                                                          const std::filesystem::path& fresh) {
+Expected<std::filesystem::path, std::string> swap_folders(const InstalledFolder& folder,
+                                                          const std::filesystem::path& fresh,
+                                                          const std::filesystem::path& notes_file,
+                                                          std::vector<NotedFolder>& notes) {
+  const std::filesystem::path& installed = folder.path;
   if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE) == 0) return fresh;
   if (errno != EINVAL && errno != ENOSYS) return Unexpected(errno_text("exchange the folders"));
   // Made before the first rename, so nothing but the second one stands between them.
-  auto aside = sibling_folder(installed, ".old");
+  auto aside = make_noted_sibling(installed, ".old", folder.st, notes_file, notes);
   if (!aside) return Unexpected(aside.error());
   if (::rename(installed.c_str(), aside->c_str()) != 0) {
     const std::string failure = errno_text("move the installed folder aside");
@@ -71,22 +64,6 @@ Expected<std::filesystem::path, std::string> swap_folders(const std::filesystem:
     return Unexpected(failure);
   }
   return *aside;
-}
-
-bool is_plain_file(const std::filesystem::path& path) {
-  struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// ".<installed>" + purpose + "-" and six letters or digits, as mkdtemp makes them.
-bool is_sibling_name(const std::string& name, const std::string& installed_name, std::string_view purpose) {
-  const std::string prefix = "." + installed_name + std::string(purpose) + "-";
-  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
-  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-    const char c = name[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -102,55 +79,44 @@ std::filesystem::path running_executable() {
   return path;
 }
 
-bool is_installed_folder(const std::filesystem::path& folder) { return is_plain_file(folder / kInstallManifest); }
+Expected<void, std::string> install_archive(std::string_view archive, const std::filesystem::path& executable,
+                                            const std::filesystem::path& notes_file) {
+  // Checked again here: the folder may have changed while the archive came.
+  auto folder = inspect_installed_folder(executable);
+  if (!folder) return Unexpected(folder.error());
+  const std::filesystem::path& installed = folder->path;
+  auto notes = read_sibling_notes(notes_file);
+  if (!notes) return Unexpected("read the notes of folders beside the installed one: " + notes.error().message());
 
-Expected<void, std::string> install_archive(std::string_view archive, const std::filesystem::path& executable) {
-  if (executable.empty() || !executable.has_parent_path()) return Unexpected(std::string("no installed folder"));
-  const std::filesystem::path installed = executable.parent_path();
-  struct stat installed_stat{};
-  if (::stat(installed.c_str(), &installed_stat) != 0 || !S_ISDIR(installed_stat.st_mode))
-    return Unexpected(errno_text("read the installed folder"));
-  // Whatever else shares the executable's folder is not ours to replace.
-  if (!is_installed_folder(installed))
-    return Unexpected("not an installed folder (no " + std::string(kInstallManifest) + "): " + installed.string());
-
-  auto fresh = sibling_folder(installed, ".update");
+  auto fresh = make_noted_sibling(installed, ".update", folder->st, notes_file, *notes);
   if (!fresh) return Unexpected(fresh.error());
   auto fail = [&](std::string why) -> Expected<void, std::string> {
-    remove_quietly(*fresh);
+    // Only a failed swap that could not move the old folder back leaves the installed
+    // name missing; the new version, whole, is then all there is to start.
+    struct stat st {};
+    if (::lstat(installed.c_str(), &st) == 0) remove_quietly(*fresh);
+    (void)forget_gone_folders(notes_file, *notes);
     return Unexpected(std::move(why));
   };
+  // The group and mode first: in a folder with the set-group-id bit, what is unpacked
+  // takes the folder's group, as it did in the installed one.
+  if (::chown(fresh->c_str(), static_cast<uid_t>(-1), folder->st.st_gid) != 0)
+    return fail(errno_text("give the new folder its group"));
+  if (::chmod(fresh->c_str(), folder->st.st_mode & 07777) != 0) return fail(errno_text("set the folder's mode"));
   if (auto unpacked = unpack_tar_gz(archive, *fresh); !unpacked) return fail("unpack: " + unpacked.error());
   if (!is_installed_folder(*fresh)) return fail("the archive holds no " + std::string(kInstallManifest));
   if (!is_executable_file(*fresh / executable.filename()))
     return fail("the archive holds no executable " + executable.filename().string());
-  if (::chmod(fresh->c_str(), installed_stat.st_mode & 07777) != 0) return fail(errno_text("set the folder's mode"));
+  if (auto carried = carry_over(*folder, *fresh); !carried) return fail("carry over: " + carried.error());
   if (auto synced = sync_folder(*fresh, true); !synced) return fail(synced.error());
 
-  auto old = swap_folders(installed, *fresh);
+  auto old = swap_folders(*folder, *fresh, notes_file, *notes);
   if (!old) return fail(old.error());
   (void)sync_folder(installed.parent_path(), false);
   remove_quietly(*old);  // the running image keeps its open files
+  // A folder that could not be removed stays noted: the next start tries again.
+  (void)forget_gone_folders(notes_file, *notes);
   return {};
-}
-
-std::vector<std::filesystem::path> remove_install_leftovers(const std::filesystem::path& executable) {
-  std::vector<std::filesystem::path> left;
-  if (executable.empty() || !executable.has_parent_path()) return left;
-  const std::filesystem::path installed = executable.parent_path();
-  if (!is_installed_folder(installed)) return left;
-  const std::string installed_name = installed.filename().string();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(installed.parent_path(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!is_sibling_name(name, installed_name, ".update") && !is_sibling_name(name, installed_name, ".old")) continue;
-    struct stat st{};
-    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    std::error_code removed;
-    std::filesystem::remove_all(entry.path(), removed);
-    if (removed) left.push_back(entry.path());
-  }
-  return left;
 }
 
 }  // namespace vc

@@ -121,9 +121,18 @@ Expected<std::string, UpdaterError> Updater::download(const Update& update, cons
   return archive;
 }
 
-Expected<void, UpdaterError> Updater::install(std::string_view archive) const {
-  const auto executable = config_.executable.empty() ? running_executable() : config_.executable;
-  if (auto installed = install_archive(archive, executable); !installed) return other("install: " + installed.error());
+std::filesystem::path Updater::executable() const {
+  return config_.executable.empty() ? running_executable() : config_.executable;
+}
+
+Expected<void, UpdaterError> Updater::check_installable() const {
+  if (auto folder = inspect_installed_folder(executable()); !folder) return other("install: " + folder.error());
+  return {};
+}
+
+Expected<void, UpdaterError> Updater::install(std::string_view archive, const std::filesystem::path& notes_file) const {
+  if (auto installed = install_archive(archive, executable(), notes_file); !installed)
+    return other("install: " + installed.error());
   return {};
 }
 

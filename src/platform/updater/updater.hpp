@@ -71,14 +71,20 @@ class Updater {
   // before the first byte is fetched.
   Expected<std::string, UpdaterError> download(const Update& update, const ChunkCallback& on_chunk) const;
 
-  // Replaces the installed folder with the archive's contents.
-  Expected<void, UpdaterError> install(std::string_view archive) const;
+  // Whether the installed folder may be replaced (inspect_installed_folder), asked
+  // before the download so that a refusal costs no transfer and leaves nothing behind.
+  Expected<void, UpdaterError> check_installable() const;
+
+  // Replaces the installed folder with the archive's contents. The folders made beside
+  // it are noted in `notes_file` (in the application's data folder) before they are.
+  Expected<void, UpdaterError> install(std::string_view archive, const std::filesystem::path& notes_file) const;
 
   const UpdaterConfig& config() const { return config_; }
 
  private:
   Updater(UpdaterConfig config, UpdaterClientSettings client, std::shared_ptr<const HttpClient> http)
       : config_(std::move(config)), client_(std::move(client)), http_(std::move(http)) {}
+  std::filesystem::path executable() const;
 
   UpdaterConfig config_;
   UpdaterClientSettings client_;

@@ -9,6 +9,7 @@
 #include "lib/app.hpp"
 #include "lib/command.hpp"
 #include "lib/commands/stored_key.hpp"
+#include "support/awaited_reporters.hpp"
 #include "support/fake_service.hpp"
 #include "support/temp_dir.hpp"
 
@@ -42,10 +43,15 @@ struct TestApp {
     app.key_cache->key = kTestKey;
     app.logger = std::make_shared<Logger>();
     app.logger->log_dir = app.data_dir / "logs";
-    app.reporter = std::make_shared<Reporter>();
-    app.reporter->data_dir = app.data_dir;
-    app.reporter->logger = app.logger;
+    app.reporter = reporters.make(app.data_dir, app.logger);
     app.rules.value = default_rules();
+  }
+
+  // Error reports and usage events run in the background; none may outlive the folder
+  // and service they were started against.
+  ~TestApp() {
+    app.reporter.reset();
+    EXPECT_TRUE(reporters.wait_all_gone()) << "a report still runs as the test ends";
   }
 
   void set_min_version(std::string v) {
@@ -59,6 +65,7 @@ struct TestApp {
   }
 
   TempDir dir;
+  AwaitedReporters reporters;
   App app;
   NullShell shell;
 };

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 #include "unit/diag/log_test_support.hpp"
 
 namespace vc {
@@ -70,14 +71,20 @@ TEST_F(LogFile, LineThatReachesTheLimitExactlyIsAppended) {
   EXPECT_FALSE(fs::exists(previous()));
 }
 
-TEST_F(LogFile, RenameFailureLosesTheLineAndKeepsTheFile) {
+// A rotation that cannot happen (a folder in desktop.log.1's place) costs no line: the
+// file grows past its bound, and the first line after the way is clear rotates it.
+TEST_F(LogFile, ARotationThatCannotHappenStillWritesTheLine) {
   write_file(current(), std::string(524200, 'a'));
   write_file(previous() / "blocker", "");  // a non-empty folder cannot be renamed over
-  EXPECT_FALSE(append_log_line(logger_, line_of(100)));
-  EXPECT_EQ(fs::file_size(current()), 524200u);
+  EXPECT_TRUE(append_log_line(logger_, line_of(100)));
+  log_event(logger_, "INFO", "next", {});
+  const std::string grown = read_file(current());
+  EXPECT_EQ(grown.substr(0, 524300), std::string(524200, 'a') + line_of(100));
+  EXPECT_TRUE(RE2::FullMatch(grown.substr(524300), R"(\S+ INFO next\n)")) << grown.substr(524300);
   fs::remove_all(previous());
   EXPECT_TRUE(append_log_line(logger_, line_of(100)));  // the next line tries again
   EXPECT_EQ(read_file(current()), line_of(100));
+  EXPECT_EQ(read_file(previous()), grown);
 }
 
 TEST_F(LogFile, FolderThatCannotBeCreatedLosesOnlyThatLine) {
@@ -89,10 +96,10 @@ TEST_F(LogFile, FolderThatCannotBeCreatedLosesOnlyThatLine) {
   EXPECT_TRUE(RE2::FullMatch(read_file(current()), R"(\S+ INFO next\n)"));
 }
 
-TEST_F(LogFile, FifoInTheFilesPlaceLosesTheLineWithoutBlocking) {
+TEST_F(LogFile, FifoInTheFilesPlaceIsReplacedWithoutBlocking) {
   fs::create_directories(logger_.log_dir);
   ASSERT_EQ(::mkfifo(current().c_str(), 0600), 0);
-  auto append = std::async(std::launch::async, [&] { return bool(append_log_line(logger_, "lost\n")); });
+  auto append = std::async(std::launch::async, [&] { return bool(append_log_line(logger_, "first\n")); });
   if (append.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     // Let a writer stuck on the FIFO go before failing.
     const int reader = ::open(current().c_str(), O_RDONLY | O_NONBLOCK);
@@ -100,10 +107,62 @@ TEST_F(LogFile, FifoInTheFilesPlaceLosesTheLineWithoutBlocking) {
     if (reader >= 0) ::close(reader);
     FAIL() << "the open blocked on the FIFO";
   }
-  EXPECT_FALSE(append.get());
-  fs::remove(current());
-  log_event(logger_, "INFO", "next", {});  // the next line tries again
-  EXPECT_TRUE(RE2::FullMatch(read_file(current()), R"(\S+ INFO next\n)"));
+  EXPECT_TRUE(append.get());
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(current())));  // a FIFO would block the read
+  EXPECT_EQ(read_file(current()), "first\n");
+}
+
+// In a log folder that others can write to, a desktop.log that is not a regular file of
+// this user with one name is never written to, even when writing would succeed (a FIFO
+// someone reads, another user's file open to all): a fresh file of the log's own takes
+// its place, and what was there gets none of the line.
+TEST_F(LogFile, WhatIsNotTheLogsOwnFileIsReplacedNeverWrittenTo) {
+  struct Case {
+    const char* name;
+    std::function<int()> lay;  // makes desktop.log; answers a descriptor to what was there
+    std::string left;          // what that then holds
+    bool needs_root;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO that someone reads",
+       [&] {
+         if (::mkfifo(current().c_str(), 0666) != 0) return -1;
+         return ::open(current().c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       "", false},
+      {"another user's file, writable by all",
+       [&] {
+         write_file(current(), "theirs\n");
+         if (::chown(current().c_str(), test::kNobodyUid, test::kNogroupGid) != 0) return -1;
+         ::chmod(current().c_str(), 0666);
+         return ::open(current().c_str(), O_RDONLY);
+       },
+       "theirs\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && ::geteuid() != 0) continue;  // only root can give a file to another user
+    fs::remove_all(logger_.log_dir);
+    fs::create_directories(logger_.log_dir);
+    fs::permissions(logger_.log_dir, fs::perms(0777));
+    const int was_there = c.lay();
+    ASSERT_GE(was_there, 0);
+
+    EXPECT_TRUE(append_log_line(logger_, "first\n"));
+    log_event(logger_, "INFO", "second", {});
+    struct stat st {};
+    ASSERT_EQ(::lstat(current().c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode));  // else reading it below could wait for a writer
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const auto lines = test::split_lines(read_file(current()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "first");
+    char buf[64];
+    const ssize_t n = ::read(was_there, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), c.left);
+    ::close(was_there);
+  }
 }
 
 TEST_F(LogFile, DeletedFileIsRecreatedAtTheNextLine) {

@@ -1,5 +1,6 @@
-// Files with mixed line ends: an edit leaves the line ends of the lines it does not touch
-// byte for byte, and new lines get the kind most of the file's lines have.
+// Files with mixed line ends: after a change, a line that reads as before keeps its end,
+// a line changed inside (or split, or joined) keeps the end of the line it goes on from,
+// and new lines get the file's usual end as it was read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,19 +18,67 @@ TEST(MajorityNewline, CountsBothKinds) {
   struct Case {
     const char* text;
     const char* newline;
+    bool mixed;
   };
   const Case cases[] = {
-      {"", "\n"},
-      {"no line break", "\n"},
-      {"a\r\n", "\r\n"},
-      {"a\nb\r\nc\r\n", "\r\n"},
-      {"a\r\nb\nc\n", "\n"},
-      {"a\r\nb\n", "\r\n"},  // a tie: the first one's kind
-      {"a\nb\r\n", "\n"},
-      {"a\rb\rc\n", "\n"},   // a lone CR is no line break
-      {"\r\n\r\r\n\n", "\r\n"},
+      {"", "\n", false},
+      {"no line break", "\n", false},
+      {"a\r\n", "\r\n", false},
+      {"a\nb\r\nc\r\n", "\r\n", true},
+      {"a\r\nb\nc\n", "\n", true},
+      {"a\r\nb\n", "\r\n", true},  // a tie: the first one's kind
+      {"a\nb\r\n", "\n", true},
+      {"a\rb\rc\n", "\n", false},   // a lone CR is no line break
+      {"\r\n\r\r\n\n", "\r\n", true},
+      {"\r\r\n\r\n", "\r\n", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(majority_newline(c.text), c.newline) << testing::PrintToString(c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(majority_newline(c.text), c.newline) << testing::PrintToString(c.text);
+    EXPECT_EQ(line_break_kinds(c.text).mixed, c.mixed) << testing::PrintToString(c.text);
+  }
+}
+
+// The rule on texts as an editor leaves them: what it wrote, and what the rule makes of it.
+TEST(LineEndRule, GivesEachLineTheEndOfTheLineItGoesOn) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* written;
+    const char* usual;
+    const char* settled;
+  };
+  const Case cases[] = {
+      {"no line break of the other kind: nothing changes", "a\nb\n", "a\nx\nb\n", "\n", "a\nx\nb\n"},
+      {"a new line gets the usual end", "a\r\nb\n\n", "a\r\nx\r\nb\n\n", "\n", "a\r\nx\nb\n\n"},
+      {"a line that reads as before keeps its end", "{\n}\r\n\r\n", "{\r\n  x\r\n}\r\n\r\n", "\r\n",
+       "{\n  x\r\n}\r\n\r\n"},
+      {"a line changed inside keeps its end", "a = 1\r\nb\nc\n", "a = 2\nb\nc\n", "\n", "a = 2\r\nb\nc\n"},
+      {"a line rewritten whole keeps its end", "A=1\nK=b\r\nY=2\n", "A=1\nexport K=c\nY=2\n", "\n",
+       "A=1\nexport K=c\r\nY=2\n"},
+      {"a line split: its last part keeps its end", "\"o\": {}\r\nb\nc\n", "\"o\": {\n  \"k\": 1\n}\nb\nc\n", "\n",
+       "\"o\": {\n  \"k\": 1\n}\r\nb\nc\n"},
+      {"a line that got a comma keeps its end; the line after it is new", "\"a\": 1\r\n}\n\n",
+       "\"a\": 1,\r\n\"b\": 2\r\n}\n\n", "\n", "\"a\": 1,\r\n\"b\": 2\n}\n\n"},
+      {"lines joined keep the first one's end", "\"a\": 1,\r\n\"b\": 2\n}\n\n", "\"a\": 1\n}\n\n", "\n",
+       "\"a\": 1\r\n}\n\n"},
+      {"a blank line gives way to a new one", "{\r\n  \r\n}\n\n", "{\r\n  \"a\": 1\r\n}\n\n", "\n",
+       "{\r\n  \"a\": 1\n}\n\n"},
+      {"a closing line that reads as one before keeps its end, as a line diff pairs them",
+       "{\n  \"p\": {\n  }\r\n}\n", "{\n  \"p\": {\n  },\r\n  \"n\": {\n  }\n}\n", "\n",
+       "{\n  \"p\": {\n  },\n  \"n\": {\n  }\r\n}\n"},
+      {"a last line that had no line break gets the usual one", "a = 1", "a = 1\nb = 2\n", "\r\n",
+       "a = 1\r\nb = 2\r\n"},
+      {"a line ending in a lone CR ends with CR LF, which an LF after it would make anyway", "a\nb\r\n\n",
+       "x\r\r\nb\r\n\n", "\n", "x\r\r\nb\r\n\n"},
+      {"a last line without a line break keeps having none", "x\r\n\n\n{\"a\": 1}",
+       "x\r\n\n\n{\"a\": 1,\r\n\"b\": 2}", "\n", "x\r\n\n\n{\"a\": 1,\n\"b\": 2}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(apply_line_end_changes(c.written, line_end_changes(c.before, c.written, c.usual)), c.settled);
+    // What the rule gives is settled.
+    EXPECT_TRUE(line_end_changes(c.before, c.settled, c.usual).empty());
+  }
 }
 
 TEST(MixedLineEnds, UneditedTextComesBackByteForByte) {
@@ -64,6 +113,67 @@ TEST(MixedLineEnds, JsonEdits) {
       {"a removal leaves the other lines' ends", "{\n  \"a\": 1,\r\n  \"b\": 2,\n  \"c\": 3\r\n}\n", {"b"},
        std::nullopt, "{\n  \"a\": 1,\r\n  \"c\": 3\r\n}\n"},
   });
+}
+
+// As fuzzing found it: the parents of a new member were made one at a time, each taking
+// the line end anew from the text as it stood; after the first, a tie in the count gave
+// the rest CR LF in a file whose lines mostly end in LF.
+TEST(MixedLineEnds, NewLinesGetTheUsualEndOfTheFileAsItWasRead) {
+  const std::filesystem::path seeds = std::filesystem::path(VC_SOURCE_DIR) / "fuzz/seeds/document";
+  const std::string found = test::read_file(seeds / "json_nested_member_into_blank_lines_after_crlf_brace_bom.bin");
+  const std::string least = test::read_file(seeds / "json_nested_member_into_empty_lines_after_crlf_brace.bin");
+  ASSERT_EQ(found, "\xEF\xBB\xBF{\r\n \n\n}");
+  ASSERT_EQ(least, "{\r\n\n\n}");
+  run_edit_cases(ConfigFormat::json, {
+      {"the finding: the mark, { and CR LF, a line of one blank and an empty line in LF", found, {"a", "b"},
+       Json(1), "\xEF\xBB\xBF{\r\n  \"a\": {\n    \"b\": 1\n  }\n}"},
+      {"the least finding: { and CR LF, two empty lines", least, {"a", "b"}, Json(1),
+       "{\r\n  \"a\": {\n    \"b\": 1\n  }\n}"},
+      {"three levels, the text ending in LF", "{\r\n\n\n}\n", {"a", "b", "c"}, Json(1),
+       "{\r\n  \"a\": {\n    \"b\": {\n      \"c\": 1\n    }\n  }\n}\n"},
+      {"one level: as before", found, {"a"}, Json(1), "\xEF\xBB\xBF{\r\n  \"a\": 1\n}"},
+  });
+}
+
+// Changes one after another on one document: new lines keep getting the end most lines
+// had when the file was read, however the changes shift the count, and a set refused
+// after its parents were made puts the text back without taking the end anew.
+TEST(MixedLineEnds, TheUsualEndStaysAsTheFileWasRead) {
+  Json deep = 1;
+  for (int i = 0; i < 40; ++i) deep = Json::array({deep});
+  struct Step {
+    KeyPath path;
+    std::optional<Json> value;  // none: remove
+    bool refused = false;
+  };
+  struct Case {
+    const char* name;
+    ConfigFormat format;
+    std::string before;
+    std::vector<Step> steps;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"JSON, a tie of the two kinds, the first CR LF", ConfigFormat::json,
+       "{\"x\": 0,\r\n\"a\": 1,\n\"b\": 2,\r\n\"c\": 3\n}", {{{"b"}, std::nullopt}, {{"d"}, Json(4)}},
+       "{\"x\": 0,\r\n\"a\": 1,\n\"c\": 3,\n\"d\": 4\r\n}"},
+      {"TOML, the same", ConfigFormat::toml, "a = 1\r\nb = 2\nc = 3\r\nd = 4\n",
+       {{{"c"}, std::nullopt}, {{"t", "k"}, deep, true}, {{"e"}, Json(5)}}, "a = 1\r\nb = 2\nd = 4\ne = 5\r\n"},
+      {"env lines, the same", ConfigFormat::env, "A=1\r\nB=2\nC=3\r\nD=4\n", {{{"C"}, std::nullopt}, {{"E"}, Json("5")}},
+       "A=1\r\nB=2\nD=4\nE=5\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = test::must_parse(c.format, c.before);
+    for (const Step& step : c.steps) {
+      if (!step.value) {
+        remove_at_path(doc, step.path);
+        continue;
+      }
+      EXPECT_EQ(bool(set_at_path(doc, step.path, *step.value)), !step.refused);
+    }
+    EXPECT_EQ(render_document(doc), c.after);
+  }
 }
 
 // An object that holds only comments gets its first member after the last comment's

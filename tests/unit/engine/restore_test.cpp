@@ -52,7 +52,10 @@ TEST(RestoreDecision, EachFileByWhatItHoldsAndWhatWasRecorded) {
     EngineHome h;
     const auto backup = h.data() / "backups/cc-0-00000000-0000-4000-8000-000000000000";
     if (c.file) write_file(h.settings(), *c.file);
-    if (c.backup_present) write_file(backup, "BACKUP {\"theme\": 1}");
+    if (c.backup_present) {
+      write_file(backup, "BACKUP {\"theme\": 1}");
+      fs::permissions(backup, fs::perms::owner_read | fs::perms::owner_write);  // private, as make_backup leaves it
+    }
     FileRecord file{h.settings(), ConfigFormat::json, c.existed,
                     c.backup_recorded ? std::optional<fs::path>(backup) : std::nullopt,
                     c.after_matches && c.file ? sha256_hex(*c.file) : std::string(64, '0'),
@@ -323,6 +326,42 @@ TEST(RestoreEnvLines, TheUsersOwnLineComesBack) {
     EXPECT_TRUE(kept->empty());
     EXPECT_EQ(read_file(env), c.restored + "GEMINI_CLI_TRUST=1" + newline);
     EXPECT_TRUE(h.backups().empty());
+  }
+}
+
+// Kimi Code's providers and model tables go into tables the user's file often names only
+// by longer headers ([providers.moonshot]); ours give such a table a header line of its
+// own. Restoring key by key takes that line away again, and keeps a header the user wrote.
+TEST(RestoreTomlHeaders, NoHeaderTheUserDidNotWrite) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> original;
+    std::string restored;  // before the user's own table, appended after connecting
+  };
+  const std::string moonshot =
+      "[providers.moonshot]\ntype = \"kimi\"\napi_key = \"sk-own\"\n\n"
+      "[models.\"moonshot/kimi-k2\"]\nprovider = \"moonshot\"\nmodel = \"kimi-k2\"\n";
+  const std::string implicit = "# Kimi Code\ndefault_model = \"moonshot/kimi-k2\"\n\n" + moonshot;
+  const std::string written =
+      "# Kimi Code\ndefault_model = \"moonshot/kimi-k2\"\n\n[providers]\n\n[providers.moonshot]\ntype = \"kimi\"\n\n"
+      "[models]\n\n[models.\"moonshot/kimi-k2\"]\nprovider = \"moonshot\"\n";
+  const std::vector<Case> cases = {
+      {"tables the user left implicit stay implicit", implicit, implicit},
+      {"headers the user wrote stay", written, written},
+      {"a file we created", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    const fs::path config = h.at(".kimi-code/config.toml");
+    if (c.original) write_file(config, *c.original);
+    ASSERT_TRUE(h.run("km", "kimi-k3"));
+    const std::string own = "\n[providers.mine]\ntype = \"openai\"\n";
+    write_file(config, read_file(config) + own);
+    auto kept = restore_tool(h.ctx(), "km");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->empty());
+    EXPECT_EQ(read_file(config), c.restored + own);
   }
 }
 

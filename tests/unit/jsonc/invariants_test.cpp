@@ -105,8 +105,6 @@ void expect_fresh(const Tree& tree) {
   auto again = parse(tree.text());
   ASSERT_TRUE(again) << again.error().message << "\n" << tree.text();
   EXPECT_TRUE(*again == tree) << "the edited index differs from a fresh parse";
-  // The line breaks the edits kept count of are those of the text.
-  EXPECT_EQ(tree.newline(), majority_newline(tree.text()));
 }
 
 // The deepest existing object on the path, and the member (or no_node) at its end.
@@ -223,10 +221,10 @@ TEST(JsoncInvariants, OpencodeConfigWithBlockCommentsAndTrailingCommas) {
   check_removals(opencode_config);
 }
 
-// Edits one after another on files whose lines end both ways: the count of line breaks
-// each edit brings up to date names the majority a fresh count finds, as new lines tip
-// it, removed lines take it back and the root's replacement moves the first break.
-TEST(JsoncInvariants, TheLineBreakCountFollowsEveryEdit) {
+// Edits one after another on files whose lines end both ways: new lines keep getting the
+// kind most line breaks were before the first edit, however new lines tip the count,
+// removed lines take it back and the root's replacement moves the first break.
+TEST(JsoncInvariants, TheUsualLineEndStaysAsTheTextWasRead) {
   const Json many_lines = Json::parse(R"({"a": {"b": [1, 2, 3], "c": {"d": "e"}}, "f": [[], {}]})");
   for (const bool crlf_mostly : {false, true}) {
     SCOPED_TRACE(crlf_mostly ? "CR LF on two lines in three" : "CR LF on one line in three");
@@ -237,29 +235,37 @@ TEST(JsoncInvariants, TheLineBreakCountFollowsEveryEdit) {
       mixed += c;
     }
     Tree tree = must_parse(mixed);
+    const std::string_view usual = majority_newline(tree.text());
+    const auto expect_usual_kept = [&] {
+      expect_fresh(tree);
+      EXPECT_EQ(tree.newline(), usual);
+    };
     const Json before = to_json(tree, tree.root());
     std::vector<Path> paths;
     collect_paths(before, {}, paths);
     for (const Path& path : paths) {
       SCOPED_TRACE("set " + describe(path));
       ASSERT_TRUE(test::set_path(tree, path, many_lines));
-      expect_fresh(tree);
+      expect_usual_kept();
     }
     for (auto it = before.begin(); it != before.end(); ++it) {
       SCOPED_TRACE("remove " + it.key());
       ASSERT_TRUE(test::remove_path(tree, {it.key()}));
-      expect_fresh(tree);
+      expect_usual_kept();
       ASSERT_TRUE(test::set_path(tree, {"added"}, "x"));
-      expect_fresh(tree);
+      expect_usual_kept();
     }
     ASSERT_TRUE(replace_value(tree, tree.root(), many_lines));
-    expect_fresh(tree);
+    expect_usual_kept();
   }
-  // A tie goes to the kind of the first break, which a removal on the line before it moves.
+  // A tie goes to the kind of the first break. Once a removal leaves more LFs, new lines
+  // still get CR LF.
   Tree tie = must_parse("{\"x\": 0,\r\n\"a\": 1,\n\"b\": 2,\r\n\"c\": 3\n}");
   ASSERT_TRUE(test::set_path(tie, {"a"}, 5));
-  ASSERT_TRUE(test::remove_path(tie, {"x"}));
+  ASSERT_TRUE(test::remove_path(tie, {"b"}));
+  ASSERT_TRUE(test::set_path(tie, {"d"}, 4));
   expect_fresh(tie);
+  EXPECT_EQ(tie.text(), "{\"x\": 0,\r\n\"a\": 5,\n\"c\": 3,\n\"d\": 4\r\n}");
   EXPECT_EQ(tie.newline(), "\r\n");
 }
 

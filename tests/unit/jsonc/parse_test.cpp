@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "paths.hpp"
+#include "platform/base/utf8.hpp"
 #include "platform/jsonc/lexer.hpp"
 #include "support/temp_dir.hpp"
 
@@ -79,8 +81,9 @@ struct ErrorCase {
 };
 
 // The string scanner passes over eight plain bytes at a time: a word counts as plain
-// exactly when each of its bytes is, wherever the others stand (a borrow in the word
-// arithmetic must not hide or invent one).
+// exactly when each of its bytes is, wherever the others stand, and the first byte it
+// marks is the first that is not plain (a borrow in the word arithmetic must not hide,
+// invent or move one).
 TEST(JsoncLexer, EightBytesArePlainExactlyWhenEachByteIs) {
   const auto plain = [](unsigned char c) { return detail::string_classes[c] == 0; };
   for (const auto& [first, second] : {std::pair{0, 7}, std::pair{3, 4}, std::pair{6, 1}}) {
@@ -92,7 +95,12 @@ TEST(JsoncLexer, EightBytesArePlainExactlyWhenEachByteIs) {
         std::uint64_t word;
         std::memcpy(&word, bytes, 8);
         const bool expected = !plain(bytes[first]) || !plain(bytes[second]);
-        if (detail::has_string_special(word) != expected) FAIL() << a << " at " << first << ", " << b << " at " << second;
+        const std::uint64_t marked = detail::string_specials(word);
+        if ((marked != 0) != expected) FAIL() << a << " at " << first << ", " << b << " at " << second;
+        const int first_other = !plain(bytes[std::min(first, second)]) ? std::min(first, second) : std::max(first, second);
+        if (marked != 0 && std::countr_zero(marked) / 8 != first_other) {
+          FAIL() << "marked first: " << a << " at " << first << ", " << b << " at " << second;
+        }
       }
     }
   }
@@ -113,6 +121,37 @@ TEST(JsoncLexer, BlankSkipStopsAtTheFirstOtherByte) {
         const bool whole_words_reach = text.size() - 1 - (blanks / 8) * 8 >= 8;
         const std::size_t expected = whole_words_reach ? stop : 1 + (blanks / 8) * 8;
         if (at != expected) FAIL() << blanks << " blanks, byte " << c << ", " << tail << " after: " << at;
+      }
+    }
+  }
+}
+
+// Comments are passed over eight bytes at a time: wherever a line break, a character
+// that is not ASCII or a byte that is no UTF-8 stands against the word boundaries, a
+// comment ends where it does byte by byte, and its first bad byte is the one reported.
+TEST(JsoncLexer, CommentsEndAndFailWhereTheirBytesSay) {
+  const std::string specials[] = {"\n", "\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xE2\x82",
+                                  "\xED\xA0\x80", "*/"};
+  for (const bool line : {true, false}) {
+    for (const std::string& special : specials) {
+      for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t after = 0; after <= 9; ++after) {
+          const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
+          const std::string text = (line ? "x//" : "x/*") + body + (line ? "" : "*/") + "\n1";
+          // Byte by byte: where the comment stops, then its first byte that is no UTF-8.
+          const std::size_t stop = line ? text.find_first_of("\r\n", 3) : text.find("*/", 3);
+          std::size_t bad = 0;
+          const bool valid = valid_utf8(std::string_view(text).substr(3, stop - 3), &bad);
+          detail::LexError err;
+          const std::size_t got = detail::scan_comment(text, 1, err);
+          SCOPED_TRACE(testing::PrintToString(text));
+          if (valid) {
+            EXPECT_EQ(got, line ? stop : stop + 2);
+          } else {
+            EXPECT_EQ(got, detail::npos);
+            EXPECT_EQ(err.offset, 3 + bad);
+          }
+        }
       }
     }
   }

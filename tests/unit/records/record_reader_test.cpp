@@ -153,8 +153,9 @@ TEST(ParseRecordMissingMembers, ExplicitNullsReadTheSame) {
   EXPECT_EQ(r->files[0].fields[0].ours, std::nullopt);
 }
 
-// The entries of a value written whole: one fingerprint, a list of them, or an object of
-// entries by member name. Left out or null it is none, as in every record written before.
+// The entries of a value written whole: one fingerprint, a list of them (an object in a
+// list taken apart by member), or an object of entries by member name. Left out or null
+// it is none, as in every record written before.
 TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
   struct Case {
     const char* name;
@@ -170,6 +171,8 @@ TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
       {"empty list", head + R"(,"ours_entries":[]})", Json::array(), true},
       {"members, nested, in their order", head + R"(,"ours_entries":{"z":"a","o":{"k":"b"},"l":["c"]}})",
        Json::parse(R"({"z":"a","o":{"k":"b"},"l":["c"]})"), true},
+      {"a list of objects taken apart by member", head + R"(,"ours_entries":[{"id":"a","l":["b"]},"c"]})",
+       Json::parse(R"([{"id":"a","l":["b"]},"c"])"), true},
       {"array form with entries", R"([["p"],null,"f",[],["a"]])", Json::parse(R"(["a"])"), true},
       {"array form without entries", R"([["p"],null,"f",[]])", std::nullopt, true},
       {"array form too long", R"([["p"],null,"f",[],["a"],null])", std::nullopt, false},
@@ -177,6 +180,7 @@ TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
       {"a number", head + R"(,"ours_entries":1})", std::nullopt, false},
       {"a list holding a number", head + R"(,"ours_entries":["a",1]})", std::nullopt, false},
       {"a list holding a list", head + R"(,"ours_entries":[["a"]]})", std::nullopt, false},
+      {"a list holding an object holding a number", head + R"(,"ours_entries":[{"k":1}]})", std::nullopt, false},
       {"a member holding true", head + R"(,"ours_entries":{"k":true}})", std::nullopt, false},
       {"a member holding null", head + R"(,"ours_entries":{"k":null}})", std::nullopt, false},
       {"a member given twice", head + R"(,"ours_entries":{"k":"a","k":"b"}})", std::nullopt, false},
@@ -192,6 +196,56 @@ TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
     ASSERT_EQ(outcome(r), "ok");
     EXPECT_EQ(r->files[0].fields[0].ours_entries, c.entries);
   }
+}
+
+// The file a write went to through a link, and the folders the first write made: members
+// that came after the others, so a record of an earlier build (and the array form of
+// one) reads as ever, without them. The folders can only be folders above the file.
+TEST(ParseRecordWrittenThroughLinks, ReadsTargetAndMadeFoldersAndRefusesOthers) {
+  struct Case {
+    const char* name;
+    std::string tail;  // after the file's `fields`
+    std::optional<std::string> target;
+    std::vector<std::string> folders;
+    bool reads;
+  };
+  const std::string head = R"("path":"/h/.config/opencode/opencode.json","format":"json","existed":false,"backup":null,"after":"","fields":[])";
+  const std::vector<Case> cases = {
+      {"left out: as an earlier build wrote it", "", std::nullopt, {}, true},
+      {"target", R"(,"target":"/h/dotfiles/oc/opencode.json")", "/h/dotfiles/oc/opencode.json", {}, true},
+      {"target null", R"(,"target":null)", std::nullopt, {}, true},
+      {"folders above the file", R"(,"created_folders":["/h/.config","/h/.config/opencode"])", std::nullopt,
+       {"/h/.config", "/h/.config/opencode"}, true},
+      {"both, in either order", R"(,"created_folders":["/h/.config/opencode"],"target":"/t")", "/t", {"/h/.config/opencode"}, true},
+      {"target not a string", R"(,"target":["/t"])", std::nullopt, {}, false},
+      {"folders not a list", R"(,"created_folders":"/h/.config")", std::nullopt, {}, false},
+      {"a folder beside the file's", R"(,"created_folders":["/h/.config/other"])", std::nullopt, {}, false},
+      {"the file itself", R"(,"created_folders":["/h/.config/opencode/opencode.json"])", std::nullopt, {}, false},
+      {"the root", R"(,"created_folders":["/"])", std::nullopt, {}, false},
+      {"a folder spelled with a trailing slash", R"(,"created_folders":["/h/.config/"])", std::nullopt, {}, false},
+      {"a relative folder", R"(,"created_folders":[".config"])", std::nullopt, {}, false},
+      {"folders given twice", R"(,"created_folders":[],"created_folders":[])", std::nullopt, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = parse_record(record_with_file("{" + head + c.tail + "}"));
+    if (!c.reads) {
+      EXPECT_EQ(outcome(r), "record");
+      continue;
+    }
+    ASSERT_EQ(outcome(r), "ok");
+    const FileRecord& f = r->files[0];
+    EXPECT_EQ(f.target, c.target ? std::optional<std::filesystem::path>(*c.target) : std::nullopt);
+    EXPECT_EQ(f.created_folders, std::vector<std::filesystem::path>(c.folders.begin(), c.folders.end()));
+  }
+
+  const std::string array = R"(["/h/a/b.json","json",false,null,"",[])";
+  EXPECT_EQ(outcome(parse_record(record_with_file(array + "]"))), "ok");
+  EXPECT_EQ(outcome(parse_record(record_with_file(array + R"(,"/t"])"))), "ok");
+  auto both = parse_record(record_with_file(array + R"(,"/t",["/h/a"]])"));
+  ASSERT_EQ(outcome(both), "ok");
+  EXPECT_EQ(both->files[0].created_folders, std::vector<std::filesystem::path>{"/h/a"});
+  EXPECT_EQ(outcome(parse_record(record_with_file(array + R"(,"/t",["/h/a"],null])"))), "record");
 }
 
 TEST(ParseRecordValues, BeforeKeepsKindsAndOrderOfTheDocument) {

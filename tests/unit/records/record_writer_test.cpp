@@ -109,6 +109,34 @@ TEST(RecordText, EntriesOfAWholeValueComeLastAndReadBack) {
   EXPECT_EQ(text->find("ours_entries"), std::string::npos);
 }
 
+// The file reached through a link and the folders made for it come after `fields`,
+// written only where there are any, so other files are written as ever and earlier
+// builds, which skip members they do not know, still read the record.
+TEST(RecordText, TargetAndMadeFoldersComeLastOnlyWhereThereAreAny) {
+  Record r = connected_claude_code();
+  r.files[0].target = "/home/u/dotfiles/claude/.claude/settings.json";
+  r.files[0].created_folders = {"/home/u/.claude"};
+  auto text = record_text(r);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"(          "created_parents": []
+        }
+      ],
+      "target": "/home/u/dotfiles/claude/.claude/settings.json",
+      "created_folders": [
+        "/home/u/.claude"
+      ]
+    },
+    {
+      "path": "/home/u/.codex/config.toml",)"), std::string::npos) << *text;
+  EXPECT_TRUE(text->ends_with(R"("fields": []
+    }
+  ]
+})")) << *text;
+  auto back = parse_record(*text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, r);
+}
+
 TEST(RecordText, RecordWithoutFiles) {
   Record r{"km", "", {}};
   auto text = record_text(r);
@@ -183,6 +211,8 @@ TEST(RecordText, TextThatIsNotUtf8CannotBeWritten) {
   const Case cases[] = {
       {"file path", [](Record& r) { r.files[0].path = "/home/u/caf\xe9.json"; }},
       {"backup path", [](Record& r) { r.files[1].backup = "/data/backups/\xff"; }},
+      {"target path", [](Record& r) { r.files[0].target = "/home/u/dotfiles/caf\xe9.json"; }},
+      {"made folder", [](Record& r) { r.files[0].created_folders = {"/home/u/.cl\xffude"}; }},
       {"key segment", [](Record& r) { r.files[0].fields[0].path[1] = "\xc0\xaf"; }},
       {"created parent", [](Record& r) { r.files[0].fields[0].created_parents[0][0] = "\xed\xa0\x80"; }},
       {"before string", [](Record& r) { r.files[0].fields[0].before = Json::array({"ok", "\xf5"}); }},

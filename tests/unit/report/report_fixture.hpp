@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/api/report.hpp"
+#include "support/awaited_reporters.hpp"
 #include "support/fake_service.hpp"
 #include "support/temp_dir.hpp"
 
@@ -25,12 +26,18 @@ class ReportFixture : public testing::Test {
   ReportFixture() {
     service_.route("POST", "/api/desktop/report", [](const FakeRequest&) { return FakeResponse::json("{}"); });
     logger_->log_dir = data_dir() / "logs";
-    reporter_->data_dir = data_dir();
-    reporter_->logger = logger_;
+    reporter_ = reporters_.make(data_dir(), logger_);
     reporter_->clock = [this] { return MonotonicTime(std::chrono::seconds(now_.load())); };
     ctx_.reporter = reporter_;
     ctx_.api = ApiClient{service_.origin(), loopback_client()};
     ctx_.key_cache = key_cache_;
+  }
+
+  // A report the command started in the background reads this fixture's clock.
+  ~ReportFixture() override {
+    ctx_.reporter.reset();
+    reporter_.reset();
+    EXPECT_TRUE(reporters_.wait_all_gone()) << "a report still runs as the test ends";
   }
 
   std::filesystem::path data_dir() const { return dir_.path() / "Vellumcrest Desktop"; }
@@ -59,7 +66,8 @@ class ReportFixture : public testing::Test {
   TempDir dir_;
   FakeService service_;
   std::shared_ptr<Logger> logger_ = std::make_shared<Logger>();
-  std::shared_ptr<Reporter> reporter_ = std::make_shared<Reporter>();
+  AwaitedReporters reporters_;
+  std::shared_ptr<Reporter> reporter_;
   std::shared_ptr<KeyCache> key_cache_ = std::make_shared<KeyCache>();
   std::atomic<long> now_{100000};
   ReportContext ctx_;

@@ -10,6 +10,8 @@
 
 #include "core/engine/change_record.hpp"
 #include "core/rules/writable_tools.hpp"
+#include "core/tools/display_path.hpp"
+#include "core/tools/tool_state.hpp"
 #include "unit/status/status_home.hpp"
 
 namespace vc {
@@ -100,7 +102,14 @@ TEST_F(ToolStatusTest, OutdatedWhenAConnectWouldWriteOtherwise) {
            {"a new usable model", [](StatusHome&, StatusInput& in) { in.usable.push_back("claude-c"); }, true,
             "outdated"},
            {"a usable model gone", [](StatusHome&, StatusInput& in) { in.usable = {"claude-a"}; }, true, "outdated"},
-           {"another key", [](StatusHome&, StatusInput& in) { in.key = "vc-otherKey"; }, true, "outdated"},
+           {"another key is the old key, not new models",
+            [](StatusHome&, StatusInput& in) { in.key = "vc-otherKey"; }, false, "old_key"},
+           {"the old key decides over new models",
+            [](StatusHome&, StatusInput& in) {
+              in.key = "vc-otherKey";
+              in.usable.push_back("claude-c");
+            },
+            false, "old_key"},
            {"another origin", [](StatusHome&, StatusInput& in) { in.base = "https://eu.vellumcrest.ai"; }, true,
             "outdated"},
            {"the model the user picked in the tool is the one planned for",
@@ -123,6 +132,35 @@ TEST_F(ToolStatusTest, OutdatedWhenAConnectWouldWriteOtherwise) {
             [](StatusHome& h, StatusInput&) { fs::remove(h.file("oc")); }, false, "drift"},
        })
     run(c);
+}
+
+TEST(ToolStatus, AFileThatStillHoldsTheOldKeyIsNamedNotOutdated) {
+  // After a key change that could not write a tool's file, whatever tool and wherever its
+  // file keeps the key.
+  const std::vector<std::string> usable = {"claude-a", "claude-b"};
+  for (const auto tool : kWritableTools) {
+    SCOPED_TRACE(tool);
+    StatusHome h;
+    h.install(tool);
+    const std::string model = tool == "gm" ? "gemini-3" : tool == "cx" ? "gpt-6" : "claude-a";
+    h.connect(tool, model, usable);
+    fs::path holder;
+    for (const auto& f : tool_config_files(h.env, tool))
+      if (holder.empty() && fs::exists(f.path) && test::read_file(f.path).find(test::kStatusKey) != std::string::npos)
+        holder = f.path;
+    ASSERT_FALSE(holder.empty());
+    Logger logger;
+    logger.log_dir = h.tmp / "logs";
+    StatusInput in{"vc-theNewKey9876543210zyxwvutsrqponmlk", usable, h.env.brand->request_origin};
+    in.usable.push_back("claude-c");
+    const ToolInspection i = tool_status(h.env, tool, h.data, h.rules, in, logger);
+    EXPECT_TRUE(i.connected);
+    EXPECT_FALSE(i.outdated);
+    ASSERT_TRUE(i.flag.has_value());
+    EXPECT_STREQ(tool_flag_word(*i.flag), "old_key");
+    EXPECT_EQ(i.detail, display_path(h.env, holder));
+    EXPECT_EQ(tool_state_json(i)["flag"], "old_key");
+  }
 }
 
 TEST_F(ToolStatusTest, PlansThatReadTheirFileJudgeItAsItIs) {

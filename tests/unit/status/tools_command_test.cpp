@@ -92,16 +92,17 @@ TEST(ToolsCommand, TenStatesInCatalogueOrderWrittenCompactly) {
 
 TEST(ToolsCommand, NoKeyOrAKeychainFailureOnlySkipsTheOutdatedTest) {
   ToolsApp t;
-  t.h.connect("cx", "gpt-6", {"gpt-6"});
-  replace_model_ids(t.app, {"gpt-6", "gpt-7"});
-  const auto outdated_cx = [&](const KeyReader& reader) { return run_tools(t.app, reader)[1]["outdated"]; };
-  EXPECT_EQ(outdated_cx(key_reader("vc-another")), Json(true));
-  EXPECT_EQ(outdated_cx([] { return KeyRead(std::optional<std::string>()); }), Json(false));
+  // OpenCode lists the usable models: a new one makes it outdated.
+  t.h.connect("oc", "claude-a", {"claude-a"});
+  replace_model_ids(t.app, {"claude-a", "claude-b"});
+  const auto outdated_oc = [&](const KeyReader& reader) { return run_tools(t.app, reader)[2]["outdated"]; };
+  EXPECT_EQ(outdated_oc(key_reader(test::kStatusKey)), Json(true));
+  EXPECT_EQ(outdated_oc([] { return KeyRead(std::optional<std::string>()); }), Json(false));
   const Json failed = run_tools(t.app, [] { return KeyRead(Unexpected(KeychainFailure{"locked"})); });
   ASSERT_EQ(failed.size(), 10u);
   for (const auto& state : failed) EXPECT_EQ(state["outdated"], Json(false));
   clear_model_ids(t.app);
-  EXPECT_EQ(outdated_cx(key_reader("vc-another")), Json(false));
+  EXPECT_EQ(outdated_oc(key_reader(test::kStatusKey)), Json(false));
 }
 
 TEST(ToolsCommand, RoutedWithoutArguments) {

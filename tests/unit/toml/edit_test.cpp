@@ -331,3 +331,68 @@ TEST(TomlEdit, NestingCountsTheInlineTablesAround) {
 
 }  // namespace
 }  // namespace vc::toml
+
+namespace vc::toml {
+namespace {
+
+// A table that holds only tables of its own loses a plain header line and is implicit
+// again: the text reads the same, and a key that goes into it later brings the line back.
+TEST(TomlEdit, MakeImplicitTakesOffOnlyAHeaderThatHoldsNothing) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Path table;
+    std::optional<std::string> after;  // none: refused, the text unchanged
+  };
+  const std::string sub = "[p.m]\nx = 1\n";
+  const Case cases[] = {
+      {"the blank lines above go with it", "a = 1\n\n[p]\n\n" + sub, {"p"}, "a = 1\n\n" + sub},
+      {"first in the file: the blank lines below go", "[p]\n\n" + sub, {"p"}, sub},
+      {"comment lines on top of the next header stay", "# top\n\n[p]\n\n# m\n" + sub, {"p"}, "# top\n\n# m\n" + sub},
+      {"after its sub-tables", sub + "\n[p]\n", {"p"}, sub},
+      {"an array of tables below it", "a = 1\n\n[p]\n\n[[p.l]]\nx = 1\n", {"p"}, "a = 1\n\n[[p.l]]\nx = 1\n"},
+      {"CR LF lines", "a = 1\r\n\r\n[p]\r\n\r\n[p.m]\r\nx = 1\r\n", {"p"}, "a = 1\r\n\r\n[p.m]\r\nx = 1\r\n"},
+      {"a quoted key", "[\"a.b\"]\n[\"a.b\".m]\nx = 1\n", {"a.b"}, "[\"a.b\".m]\nx = 1\n"},
+      {"a key of its own", "[p]\nk = 1\n\n" + sub, {"p"}, std::nullopt},
+      {"a table made by dotted keys", "[p]\nd.k = 1\n\n" + sub, {"p"}, std::nullopt},
+      {"a comment on the header line", "[p] # mine\n\n" + sub, {"p"}, std::nullopt},
+      {"a comment of its own in the section", "[p]\n# mine\n\n" + sub, {"p"}, std::nullopt},
+      {"a header written otherwise", "[ p ]\n\n" + sub, {"p"}, std::nullopt},
+      {"no table under it", "[p]\n", {"p"}, std::nullopt},
+      {"already implicit", sub, {"p"}, std::nullopt},
+      {"an inline table", "p = { m = { x = 1 } }\n", {"p"}, std::nullopt},
+      {"a table of an array of tables", "[[p]]\n[p.m]\nx = 1\n", {"p"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = test::parsed(c.text);
+    const auto table = c.table.empty() ? std::optional<Item>(doc.root()) : test::get_path(doc, c.table);
+    ASSERT_TRUE(table);
+    const auto done = doc.make_implicit(*table);
+    if (!c.after) {
+      EXPECT_TRUE(!done || !*done);
+      EXPECT_EQ(doc.render(), c.text);
+      continue;
+    }
+    ASSERT_TRUE(done && *done);
+    EXPECT_EQ(doc.render(), *c.after);
+    const auto again = test::get_path(doc, c.table);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->has_header());
+    EXPECT_TRUE(Document::parse(doc.render()));
+  }
+
+  // The root is no header table either.
+  Document doc = test::parsed("a = 1\n");
+  EXPECT_FALSE(*doc.make_implicit(doc.root()));
+
+  // A key that goes in afterwards gives the table its header again.
+  doc = test::parsed("a = 1\n\n[p]\n\n" + sub);
+  ASSERT_TRUE(*doc.make_implicit(*doc.root().get("p")));
+  ASSERT_EQ(test::set_path(doc, {"p", "k"}, num(2)), std::nullopt);
+  EXPECT_EQ(doc.render(), "a = 1\n\n[p]\nk = 2\n\n" + sub);
+  EXPECT_TRUE(doc.root().get("p")->has_header());
+}
+
+}  // namespace
+}  // namespace vc::toml

@@ -1,15 +1,20 @@
 // check_update and install_update on a real App, against the HTTPS feed, archive and
 // rules server: replies, log lines, reports, progress events, locks and the installed
 // folder after every way they end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <future>
 
 #include "lib/rules_access.hpp"
+#include "platform/updater/sibling_notes.hpp"
 #include "support/folder_snapshot.hpp"
+#include "support/unprivileged.hpp"
 #include "update/check_update.hpp"
 #include "update/install_update.hpp"
+#include "update/update_progress.hpp"
 #include "update_world.hpp"
 
 // The built-in download page must be https for the rules' trust check to pass it, as the
@@ -154,9 +159,7 @@ TEST_F(CheckUpdate, TheRulesDecideWhatTheUpdaterCannot) {
   for (const auto& c : cases) {
     serve_rules(c.rules);
     serve_feed(feed_json(c.feed_version, "https://127.0.0.1/a", "s"));
-    app_.reporter = std::make_shared<Reporter>();  // a fresh report budget per case
-    app_.reporter->data_dir = app_.data_dir;
-    app_.reporter->logger = app_.logger;
+    app_.reporter = fresh_reporter();  // a fresh report budget per case
     const auto before = server_.request_count("/api/desktop/report");
     EXPECT_EQ(check().dump(), c.reply) << c.name;
     EXPECT_EQ(log_of({"update_check"}).back(), c.log) << c.name;
@@ -264,26 +267,26 @@ TEST_F(InstallUpdate, DownloadsWithProgressInstallsAndRestarts) {
 }
 
 TEST_F(InstallUpdate, ProgressEventsAreSpacedByAtLeast100Ms) {
-  class TimedShell : public test::RecordingShell {
-   public:
-    void emit(const std::string& e, const Json& p) override {
-      times.push_back(std::chrono::steady_clock::now());
-      RecordingShell::emit(e, p);
-    }
-    std::vector<std::chrono::steady_clock::time_point> times;
-  } shell;
+  // The spacing itself is checked against a stepped clock (UpdateProgress tests); here, on
+  // a real download, the count of events bounds it: n events spaced by 100 ms or more,
+  // the completing one aside, need (n - 2) × 100 ms between the first and the last clock
+  // reading, both inside the install's run. Timing each event as the shell gets it would
+  // measure the scheduler too.
   const test::Release release = make_release("1.2.0", {.padding = 1 << 20});
   offer(release, [](ServedResponse& r) {
     r.piece_bytes = 16 * 1024;
     r.piece_delay = std::chrono::milliseconds(10);
   });
-  ASSERT_TRUE(install(shell));
-  const auto events = shell.events();
-  ASSERT_GE(events.size(), 4u);
-  // Every download event but the one that completes comes 100 ms or more after the last
-  // (timed here as it is sent, a moment after the clock reading that let it go).
-  for (std::size_t i = 1; i + 2 < events.size(); ++i)
-    EXPECT_GE(shell.times[i] - shell.times[i - 1], std::chrono::microseconds(99500)) << i;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(install());
+  const auto took = std::chrono::steady_clock::now() - started;
+  std::size_t downloads = 0;
+  for (const auto& [name, payload] : shell_.events())
+    if (Json::parse(payload)["stage"] == "download") ++downloads;
+  // 64 pieces 10 ms apart: several events, yet far fewer than pieces.
+  ASSERT_GE(downloads, 3u);
+  EXPECT_LT(downloads, 40u);
+  EXPECT_LE(std::chrono::milliseconds(vc::PROGRESS_MIN_INTERVAL_MS) * (downloads - 2), took) << downloads;
 }
 
 TEST_F(InstallUpdate, NoAnnouncedLength) {
@@ -402,9 +405,7 @@ TEST_F(InstallUpdate, FailuresEndTheSameWay) {
       std::lock_guard lock(app_.rules.lock);
       app_.rules.value = default_rules();
     }
-    app_.reporter = std::make_shared<Reporter>();
-    app_.reporter->data_dir = app_.data_dir;
-    app_.reporter->logger = app_.logger;
+    app_.reporter = fresh_reporter();
     std::filesystem::remove(app_.logger->log_dir / "desktop.log");
     const auto reports_before = server_.request_count("/api/desktop/report");
     c.serve();
@@ -521,6 +522,7 @@ TEST_F(InstallUpdate, AFullDiskDuringUnpackingLeavesNothing) {
   test::write_file(installed / test::kExecutableName, "#!/bin/sh\necho 1.1.0\n");
   ::chmod((installed / test::kExecutableName).c_str(), 0755);
   test::write_file(installed / "resources/page.dat", "old page");
+  test::write_install_manifest(installed);
 
   offer(make_release("1.2.0", {.padding = 4 << 20}));
   auto s = source();
@@ -530,7 +532,9 @@ TEST_F(InstallUpdate, AFullDiskDuringUnpackingLeavesNothing) {
   const CommandOutcome out = run_install_update(ctx, s);
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error(), Json("install"));
-  EXPECT_EQ(log_of({"update_failed"}), std::vector<std::string>{"ERROR update_failed stage=install result=install"});
+  EXPECT_EQ(log_of({"update_install", "update_failed"}),
+            (std::vector<std::string>{"INFO update_install version=1.2.0",
+                                      "ERROR update_failed stage=install result=install"}));
   EXPECT_EQ(test::read_file(installed / test::kExecutableName), "#!/bin/sh\necho 1.1.0\n");
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(mount_point)) left.push_back(e.path().filename());
@@ -540,7 +544,7 @@ TEST_F(InstallUpdate, AFullDiskDuringUnpackingLeavesNothing) {
 
 // The executable's folder is replaced only when it is the application's own installed
 // folder. Anything else, a folder shared with the user's own files above all, is refused
-// at the install step before a single file is touched.
+// before the download, and not a single file is touched.
 TEST_F(InstallUpdate, AFolderThatIsNoInstallationIsRefusedAndKeepsEveryFile) {
   namespace fs = std::filesystem;
   struct Case {
@@ -578,9 +582,7 @@ TEST_F(InstallUpdate, AFolderThatIsNoInstallationIsRefusedAndKeepsEveryFile) {
     const auto before = test::folder_snapshot(around);
     fs::remove(app_.logger->log_dir / "desktop.log");
     // A report holds its kind and code back for a while: each case starts a fresh run.
-    app_.reporter = std::make_shared<Reporter>();
-    app_.reporter->data_dir = app_.data_dir;
-    app_.reporter->logger = app_.logger;
+    app_.reporter = fresh_reporter();
 
     auto s = source();
     s.config.executable = folder / test::kExecutableName;
@@ -589,9 +591,8 @@ TEST_F(InstallUpdate, AFolderThatIsNoInstallationIsRefusedAndKeepsEveryFile) {
     const CommandOutcome out = run_install_update(ctx, s);
     ASSERT_FALSE(out) << c.name;
     EXPECT_EQ(out.error(), Json("install")) << c.name;
-    EXPECT_EQ(log_of({"update_install", "update_failed"}),
-              (std::vector<std::string>{"INFO update_install version=1.2.0",
-                                        "ERROR update_failed stage=install result=install"}))
+    EXPECT_EQ(log_of({"update_download_start", "update_install", "update_failed"}),
+              std::vector<std::string>{"ERROR update_failed stage=install result=install"})
         << c.name;
     EXPECT_EQ(test::folder_snapshot(around), before) << c.name;
     EXPECT_EQ(shell_.restarts(), 0) << c.name;
@@ -619,6 +620,116 @@ TEST_F(InstallUpdate, AnArchiveThatUnpacksPastOneGibibyteIsRefused) {
   EXPECT_EQ(log_of({"update_failed"}), std::vector<std::string>{"ERROR update_failed stage=install result=install"});
   expect_untouched("past the bound");
   EXPECT_TRUE(engine_free());
+}
+
+// The user's own entries of the installed folder, those its manifest does not list, go
+// along into the new version: same place, bytes, mode and time, a link as the same link,
+// an empty folder too. The release's own files are the new release's, and one that the
+// new release no longer has is gone.
+TEST_F(InstallUpdate, TheUsersOwnEntriesGoAlongIntoTheNewVersion) {
+  namespace fs = std::filesystem;
+  test::write_file(installed_dir() / "resources/retired.dat", "a file of the old release only");
+  test::write_install_manifest(installed_dir());
+  const std::vector<std::pair<std::string, unsigned>> files = {
+      {"NOTES.txt", 0640}, {"plugins/mine.js", 0600}, {"plugins/sub/deep.js", 0755}, {"resources/mine.css", 0644}};
+  for (const auto& [name, mode] : files) {
+    test::write_file(installed_dir() / name, "the user's " + name);
+    ::chmod((installed_dir() / name).c_str(), mode);
+  }
+  fs::create_directories(installed_dir() / "empty");
+  ::chmod((installed_dir() / "empty").c_str(), 0750);
+  fs::create_symlink("NOTES.txt", installed_dir() / "latest-notes");
+  const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (installed_dir() / "NOTES.txt").c_str(), times, 0), 0);
+  const auto before = test::folder_snapshot(installed_dir());
+
+  offer(make_release("1.2.0"));
+  const CommandOutcome out = install();
+  ASSERT_TRUE(out) << out.error().dump();
+  const auto after = test::folder_snapshot(installed_dir());
+  for (const char* mine : {"NOTES.txt", "plugins", "plugins/mine.js", "plugins/sub", "plugins/sub/deep.js",
+                           "resources/mine.css", "empty", "latest-notes"}) {
+    ASSERT_TRUE(after.contains(mine)) << mine;
+    EXPECT_EQ(after.at(mine), before.at(mine)) << mine;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((installed_dir() / "empty").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  ASSERT_EQ(::stat((installed_dir() / "NOTES.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1700000000);
+  EXPECT_EQ(test::read_file(executable()), "#!/bin/sh\necho 1.2.0\n");
+  EXPECT_EQ(test::read_file(installed_dir() / "resources/page.dat"), "page of 1.2.0");
+  EXPECT_FALSE(fs::exists(installed_dir() / "resources/retired.dat"));
+  EXPECT_EQ(apps_folder(), std::vector<std::string>{"Vellumcrest"});
+  EXPECT_FALSE(fs::exists(sibling_notes_file(app_.data_dir)));
+}
+
+// An entry of the user's where the new release has one of its own could only be
+// overwritten or dropped: the install is refused, and nothing of it remains.
+TEST_F(InstallUpdate, AUsersEntryWhereTheNewVersionHasOneIsRefused) {
+  test::write_file(installed_dir() / "resources/extra.dat", "the user's");
+  const auto before = test::folder_snapshot(installed_dir());
+  offer(make_release("1.2.0", {.extra = [](const std::filesystem::path& top) {
+                                 test::write_file(top / "resources/extra.dat", "the release's");
+                               }}));
+  const CommandOutcome out = install();
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error(), Json("install"));
+  EXPECT_EQ(log_of({"update_install", "update_failed"}),
+            (std::vector<std::string>{"INFO update_install version=1.2.0",
+                                      "ERROR update_failed stage=install result=install"}));
+  EXPECT_EQ(test::folder_snapshot(installed_dir()), before);
+  EXPECT_EQ(apps_folder(), std::vector<std::string>{"Vellumcrest"});
+  EXPECT_FALSE(std::filesystem::exists(sibling_notes_file(app_.data_dir)));
+  EXPECT_TRUE(engine_free());
+}
+
+// A folder a group of maintainers shares (group-writable, set-group-id) keeps its group
+// and mode, and what the new version brings takes that group, as new entries of such a
+// folder do.
+TEST_F(InstallUpdate, AGroupSharedFolderKeepsItsGroupAndMode) {
+  gid_t group = test::kNogroupGid;
+  if (::geteuid() != 0) {
+    std::vector<gid_t> groups(64);
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    const auto other = std::find_if(groups.begin(), groups.begin() + std::max(n, 0),
+                                    [](gid_t g) { return g != ::getegid(); });
+    if (other == groups.begin() + std::max(n, 0)) GTEST_SKIP() << "the user is in no second group";
+    group = *other;
+  }
+  ASSERT_EQ(::chown(installed_dir().c_str(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(::chmod(installed_dir().c_str(), 02775), 0);
+  offer(make_release("1.2.0"));
+  ASSERT_TRUE(install());
+  struct stat st {};
+  ASSERT_EQ(::stat(installed_dir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 07777, 02775u);
+  ASSERT_EQ(::stat((installed_dir() / "resources/page.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(test::read_file(executable()), "#!/bin/sh\necho 1.2.0\n");
+}
+
+// A folder the update may not replace whole is refused before the download: the refusal
+// costs no transfer and leaves nothing. Here the installed folder of another user (the
+// tests' own user is granted every other such case as root; InstalledFolderCheck runs
+// them as nobody).
+TEST_F(InstallUpdate, AFolderOfAnotherUserIsRefusedBeforeTheDownload) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  test::give_to_nobody(installed_dir());
+  const auto before = test::folder_snapshot(installed_dir().parent_path());
+  offer(make_release("1.2.0"));
+  const CommandOutcome out = install();
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error(), Json("install"));
+  EXPECT_EQ(log_of({"update_download_start", "update_install", "update_failed"}),
+            std::vector<std::string>{"ERROR update_failed stage=install result=install"});
+  EXPECT_EQ(server_.request_count("/archive.tar.gz"), 0u);
+  EXPECT_EQ(test::folder_snapshot(installed_dir().parent_path()), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(executable().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, test::kNobodyUid);
+  EXPECT_EQ(reports(1), std::vector<std::string>{"install"});
 }
 
 }  // namespace

@@ -218,6 +218,42 @@ TEST_F(Unpack, EntryAndSizeBoundsStopAtTheEntryThatPassesThem) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(target_ / "link")));
 }
 
+// An archive may name files deep down without naming the folders on their way; every
+// such folder is made all the same, so it counts against the entry bound the first time a
+// path implies it. Here: the top folder, then two files four folders down each, 11 in
+// all. And no path may nest more than 32 components below the top folder.
+TEST_F(Unpack, FoldersThatPathsImplyCountAndNestingIsBounded) {
+  write_file(stage_ / "top/a/b/c/d/f1", "1");
+  write_file(stage_ / "top/e/f/g/h/f2", "2");
+  std::string deep = "top";
+  for (int i = 0; i < 31; ++i) deep += "/n";
+  write_file(stage_ / deep / "f", "32 down");
+  write_file(stage_ / deep / "n/f", "33 down");
+  struct Case {
+    const char* name;
+    std::vector<std::string> members;
+    UnpackLimits limits;
+    bool ok;
+    const char* not_made;  // the entry that passes a bound, and what it implies
+  };
+  const Case cases[] = {
+      {"implied folders met exactly", {"top", "top/a/b/c/d/f1", "top/e/f/g/h/f2"}, {.max_entries = 11}, true, nullptr},
+      {"one implied folder too many", {"top", "top/a/b/c/d/f1", "top/e/f/g/h/f2"}, {.max_entries = 10}, false, "e"},
+      {"32 components below the top", {"top", deep + "/f"}, {}, true, nullptr},
+      {"33 components below the top", {"top", deep + "/n/f"}, {}, false, "n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    std::vector<std::string> args = {"--no-recursion"};
+    auto r = unpack_tar_gz(tar_gz(args, c.members), target_, c.limits);
+    EXPECT_EQ(bool(r), c.ok) << c.name << (r ? "" : ": " + r.error());
+    if (c.not_made) {
+      EXPECT_FALSE(fs::exists(target_ / c.not_made)) << c.name;
+    }
+  }
+}
+
 // The real bound, 1 GiB: a sparse file packs to almost nothing, so the case is cheap. At
 // exactly 1 GiB it unpacks (as a sparse file again); one byte more is refused before a
 // byte of it is written.

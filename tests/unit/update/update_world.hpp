@@ -14,6 +14,7 @@
 #include "core/brand/brand.hpp"
 #include "lib/app.hpp"
 #include "lib/command.hpp"
+#include "support/awaited_reporters.hpp"
 #include "support/https_server.hpp"
 #include "support/signed_archive.hpp"
 #include "support/temp_dir.hpp"
@@ -107,12 +108,20 @@ class UpdateWorld : public testing::Test {
     app_.key_cache->key = "vc-UPDATETESTKEY0123456789";  // reports never reach for the keychain
     app_.logger = std::make_shared<Logger>();
     app_.logger->log_dir = app_.data_dir / "logs";
-    app_.reporter = std::make_shared<Reporter>();
-    app_.reporter->data_dir = app_.data_dir;
-    app_.reporter->logger = app_.logger;
+    app_.reporter = fresh_reporter();
     app_.rules.value = default_rules();
     server_.route("POST", "/api/desktop/report", [](const FakeRequest&) { return ServedResponse::bytes("{}"); });
   }
+
+  // A failed check or install sends its report in the background; its client's TLS state
+  // lives in the same library as this world's server, whose end must not race with it.
+  ~UpdateWorld() override {
+    app_.reporter.reset();
+    EXPECT_TRUE(reporters_.wait_all_gone()) << "a report still runs as the test ends";
+  }
+
+  // A new report budget: a report holds its kind and code back for a while.
+  std::shared_ptr<Reporter> fresh_reporter() { return reporters_.make(app_.data_dir, app_.logger); }
 
   fs::path installed_dir() const { return dir_ / "apps/Vellumcrest"; }
   fs::path executable() const { return installed_dir() / kExecutableName; }
@@ -253,6 +262,7 @@ class UpdateWorld : public testing::Test {
   }
 
   TempDir dir_;
+  AwaitedReporters reporters_;
   HttpsServer server_{test_authority()};
   App app_;
   RecordingShell shell_;

@@ -54,6 +54,7 @@ export const de: Dictionary = {
 
   // Account banner
   partT: "{t} konnte nicht auf den neuen Schlüssel umgestellt werden",
+  partB: "Keine Schreibberechtigung. Dieses Tool verwendet noch den alten Schlüssel. Die anderen wurden aktualisiert.",
   eAuth: "Schlüssel funktioniert nicht mehr",
   eAuthB: "Er wurde möglicherweise gelöscht, deaktiviert oder ist abgelaufen. Wenn Sie ihn ändern, werden Ihre verbundenen Tools aktualisiert.",
   noModels: "Für diesen Schlüssel sind keine Modelle verfügbar",
@@ -61,6 +62,14 @@ export const de: Dictionary = {
   zero: "Ihr Guthaben beträgt 0. Laden Sie es auf, um Modelle zu nutzen.",
   belowZero: "Ihr Guthaben beträgt {b}. Laden Sie es auf, um Modelle zu nutzen.",
   offlineB: "Sie können Tool-Einstellungen weiterhin wiederherstellen.",
+  oldKeyOne: "Dieses Tool verwendet noch den alten Schlüssel.",
+  oldKeyMany: "Diese Tools verwenden noch den alten Schlüssel.",
+  othersUpd: "Die anderen wurden aktualisiert.",
+  whyPerm: "Keine Schreibberechtigung.",
+  whyRace: "Eine andere App hat die Datei geändert.",
+  whyIo: "Die Datei konnte nicht gelesen oder geschrieben werden.",
+  whyParse: "Die Einstellungsdatei kann nicht gelesen werden.",
+  whyRecord: "Wiederherstellungsdaten können nicht gelesen werden.",
 
   // Tool detail screen
   missing: "Nicht gefunden",
@@ -69,6 +78,7 @@ export const de: Dictionary = {
   official: "Installationsseite öffnen",
   useBrand: "Vellumcrest verwenden",
   model: "Modell",
+  modelGone: "{m} (nicht mehr angeboten)",
   applyNote: "Wirkt nach einem Neustart von {t}.",
   test: "Verbindung testen",
   fee: "Sendet eine kurze Anfrage und kostet einen kleinen Betrag.",
@@ -89,6 +99,7 @@ export const de: Dictionary = {
   updModels: "Modelle aktualisieren",
   useVC: "Vellumcrest verwenden",
   reconnect: "Erneut verbinden",
+  eGone: "{m} wird nicht mehr angeboten. Wählen Sie ein anderes Modell.",
 
   // Flag and error messages
   eDrift: "Einstellungen wurden von einer anderen App geändert",
@@ -98,6 +109,8 @@ export const de: Dictionary = {
   eMdm: "Von Ihrer Organisation verwaltet",
   blocked: "Vor dem Verbinden aktualisieren",
   blockedB: "Diese Version hat ein Problem beim Schreiben der Einstellungen dieses Tools. Die Wiederherstellung funktioniert weiterhin.",
+  blockedOff: "Verbinden ist in dieser Version ausgesetzt",
+  blockedOffB: "Diese Version hat ein Problem beim Schreiben der Einstellungen dieses Tools.",
   eParse: "Nichts geändert: Die Einstellungsdatei kann nicht gelesen werden",
   eParseB: "{f} enthält in Zeile {n} einen Fehler. Beheben Sie ihn und versuchen Sie es erneut.",
   eShapeB: "{f} hat nicht das erwartete Format. Prüfen Sie die Datei und versuchen Sie es erneut.",
@@ -109,6 +122,8 @@ export const de: Dictionary = {
   eIoB: "Prüfen Sie den Speicherplatz und die Datei und versuchen Sie es dann erneut.",
   eRecord: "Wiederherstellungsdaten können nicht gelesen werden",
   eRecordB: "Zum Schutz Ihrer Einstellungen sind Änderungen an diesem Tool angehalten. Wenden Sie sich an den Support.",
+  eOldKey: "Verwendet noch den alten Schlüssel",
+  eOldKeyB: "{f} enthält noch den alten Schlüssel. Versuchen Sie es erneut, um {t} auf den neuen Schlüssel umzustellen.",
   eKeychain: "Kein Zugriff auf den Passwortspeicher des Systems",
   eKeychainB: "Erlauben Sie Vellumcrest den Zugriff und versuchen Sie es dann erneut.",
   eNet: "Vellumcrest ist nicht erreichbar",
@@ -150,6 +165,12 @@ export const de: Dictionary = {
   upd: "Version {v} ist verfügbar",
   updRequired: "Diese Version wird nicht mehr unterstützt. Bitte aktualisieren Sie.",
   updInstallFail: "Das Update konnte nicht installiert werden",
+  updWhyCheck: "Es wurde kein Update zum Installieren gefunden. Suchen Sie später erneut nach Updates oder laden Sie die neue Version über die Download-Seite herunter.",
+  updWhyNet: "Das Update konnte nicht heruntergeladen werden. Prüfen Sie Ihr Netzwerk oder Ihren Proxy und versuchen Sie es dann erneut.",
+  updWhyDownload: "Der Download wurde nicht abgeschlossen. Versuchen Sie es erneut oder laden Sie die neue Version über die Download-Seite herunter.",
+  updWhySignature: "Der Download hat die Sicherheitsprüfung nicht bestanden und wurde nicht installiert. Laden Sie die neue Version über die Download-Seite herunter.",
+  updWhyInstall: "Das Update konnte nicht im Ordner der App installiert werden; diese Version bleibt unverändert. Laden Sie die neue Version über die Download-Seite herunter.",
+  updWhyOther: "Versuchen Sie es erneut oder laden Sie die neue Version über die Download-Seite herunter.",
   updFail: "Es konnte nicht nach Updates gesucht werden",
   updStarting: "Update wird vorbereitet…",
   updProgress: "Update wird heruntergeladen… {n}",
@@ -182,6 +203,9 @@ export const de: Dictionary = {
   address: "Adresse",
   copy: "Kopieren",
   partFail: "{t} wurde nicht wiederhergestellt",
+  discFail: "{t} wurde nicht wiederhergestellt und der Schlüssel wurde behalten",
+  discFailB: "Keine Schreibberechtigung. Schlüssel und Wiederherstellungsdaten bleiben erhalten. Beheben Sie das Problem und versuchen Sie es erneut.",
+  discKeptB: "Schlüssel und Wiederherstellungsdaten bleiben erhalten. Beheben Sie das oben genannte Problem und versuchen Sie es dann erneut.",
 
   // Notices
   restored: "Einstellungen von {t} wiederhergestellt",
@@ -197,14 +221,12 @@ export const de: Dictionary = {
   diagCode: "Support-Code: {c}",
   diagTooLarge: "Die Diagnoseprotokolle sind zu groß zum Hochladen.",
   diagTooMany: "Zu viele Uploads. Bitte versuchen Sie es später erneut.",
+  diagTooManyAt: "Zu viele Uploads. Sie können es ab {n} erneut versuchen.",
   diagNet: "Für den Upload der Protokolle konnte keine Verbindung hergestellt werden. Prüfen Sie Ihre Internetverbindung und versuchen Sie es erneut.",
   diagServer: "Der Upload-Dienst für Diagnosedaten ist vorübergehend nicht verfügbar. Bitte versuchen Sie es später erneut.",
 
   // Present in every dictionary, never shown
   offline: "Sie sind offline",
   curKey: "Aktueller Schlüssel",
-  partB: "Keine Schreibberechtigung. Dieses Tool verwendet noch den alten Schlüssel. Die anderen wurden aktualisiert.",
-  discFail: "{t} wurde nicht wiederhergestellt und der Schlüssel wurde behalten",
-  discFailB: "Keine Schreibberechtigung. Schlüssel und Wiederherstellungsdaten bleiben erhalten. Beheben Sie das Problem und versuchen Sie es erneut.",
   wbNote: "Wählen Sie in der Modellliste von WorkBuddy ein mit „Vellumcrest“ gekennzeichnetes Modell. Sie müssen WorkBuddy neu starten.",
 };

@@ -55,6 +55,7 @@ export const en = {
 
   // Account banner
   partT: "Couldn’t switch {t} to the new key",
+  partB: "No permission to write. This tool still uses the old key. The others are updated.",
   eAuth: "Key no longer works",
   eAuthB: "It may have been deleted, disabled or expired. Changing it updates your connected tools.",
   noModels: "No models are available for this key",
@@ -62,6 +63,14 @@ export const en = {
   zero: "Your balance is 0. Top up to call models.",
   belowZero: "Your balance is {b}. Top up to call models.",
   offlineB: "You can still restore tool settings.",
+  oldKeyOne: "This tool still uses the old key.",
+  oldKeyMany: "These tools still use the old key.",
+  othersUpd: "The others are updated.",
+  whyPerm: "No permission to write.",
+  whyRace: "Another app changed the file.",
+  whyIo: "Couldn’t read or write the file.",
+  whyParse: "The settings file can’t be read.",
+  whyRecord: "Restore data can’t be read.",
 
   // Tool detail screen
   missing: "Not found",
@@ -70,6 +79,7 @@ export const en = {
   official: "Open install page",
   useBrand: "Use Vellumcrest",
   model: "Model",
+  modelGone: "{m} (no longer offered)",
   applyNote: "Takes effect after you restart {t}.",
   test: "Test connection",
   fee: "Sends one short request and costs a small amount.",
@@ -90,6 +100,7 @@ export const en = {
   updModels: "Update models",
   useVC: "Use Vellumcrest",
   reconnect: "Reconnect",
+  eGone: "{m} is no longer offered. Choose another model.",
 
   // Flag and error messages
   eDrift: "Settings were changed by another app",
@@ -99,6 +110,8 @@ export const en = {
   eMdm: "Managed by your organization",
   blocked: "Update before connecting",
   blockedB: "This version has a problem writing this tool’s settings. Restore still works.",
+  blockedOff: "Connecting is paused for this version",
+  blockedOffB: "This version has a problem writing this tool’s settings.",
   eParse: "Nothing changed: the settings file can’t be read",
   eParseB: "{f} has an error on line {n}. Fix it and retry.",
   eShapeB: "{f} isn’t in the expected format. Check it and retry.",
@@ -110,6 +123,8 @@ export const en = {
   eIoB: "Check disk space and the file, then retry.",
   eRecord: "Restore data can’t be read",
   eRecordB: "To protect your settings, changes to this tool are paused. Contact support.",
+  eOldKey: "Still uses the old key",
+  eOldKeyB: "{f} still holds the old key. Retry to switch {t} to the new key.",
   eKeychain: "Can’t access the system’s password storage",
   eKeychainB: "Allow Vellumcrest to access it, then retry.",
   eNet: "Can’t reach Vellumcrest",
@@ -151,6 +166,12 @@ export const en = {
   upd: "Version {v} is available",
   updRequired: "This version is no longer supported. Please update.",
   updInstallFail: "Couldn’t install the update",
+  updWhyCheck: "No update could be found to install. Check for updates later, or get the new version from the download page.",
+  updWhyNet: "The update couldn’t be downloaded. Check your network or proxy, then try again.",
+  updWhyDownload: "The download didn’t finish. Try again, or get the new version from the download page.",
+  updWhySignature: "The download failed its security check and wasn’t installed. Get the new version from the download page.",
+  updWhyInstall: "The update couldn’t be installed in the app’s folder; this version is unchanged. Get the new version from the download page.",
+  updWhyOther: "Try again, or get the new version from the download page.",
   updFail: "Couldn’t check for updates",
   updStarting: "Preparing the update…",
   updProgress: "Downloading update… {n}",
@@ -183,6 +204,9 @@ export const en = {
   address: "Address",
   copy: "Copy",
   partFail: "{t} wasn’t restored",
+  discFail: "{t} wasn’t restored and the key was kept",
+  discFailB: "No permission to write. The key and restore data are kept. Fix it and retry.",
+  discKeptB: "The key and restore data are kept. Fix the problem above, then retry.",
 
   // Notices
   restored: "{t} settings restored",
@@ -198,15 +222,13 @@ export const en = {
   diagCode: "Support code: {c}",
   diagTooLarge: "The diagnostic logs are too large to upload.",
   diagTooMany: "Too many uploads. Please try again later.",
+  diagTooManyAt: "Too many uploads. You can try again at {n}.",
   diagNet: "Couldn’t connect to upload the logs. Check your internet connection and try again.",
   diagServer: "The diagnostic upload service is temporarily unavailable. Please try again later.",
 
   // Present in every dictionary, never shown
   offline: "You’re offline",
   curKey: "Current key",
-  partB: "No permission to write. This tool still uses the old key. The others are updated.",
-  discFail: "{t} wasn’t restored and the key was kept",
-  discFailB: "No permission to write. The key and restore data are kept. Fix it and retry.",
   wbNote: "In WorkBuddy’s model list, choose a model marked “Vellumcrest”. You’ll need to restart WorkBuddy.",
 };
 

@@ -54,6 +54,7 @@ export const es: Dictionary = {
 
   // Account banner
   partT: "No se pudo cambiar {t} a la nueva clave",
+  partB: "No hay permiso de escritura. Esta herramienta sigue usando la clave anterior. Las demás se actualizaron.",
   eAuth: "La clave ya no funciona",
   eAuthB: "Es posible que se haya eliminado, desactivado o que haya caducado. Al cambiarla se actualizan sus herramientas conectadas.",
   noModels: "No hay modelos disponibles para esta clave",
@@ -61,6 +62,14 @@ export const es: Dictionary = {
   zero: "Su saldo es 0. Recargue para usar los modelos.",
   belowZero: "Su saldo es {b}. Recargue para usar los modelos.",
   offlineB: "Aún puede restaurar la configuración de las herramientas.",
+  oldKeyOne: "Esta herramienta sigue usando la clave anterior.",
+  oldKeyMany: "Estas herramientas siguen usando la clave anterior.",
+  othersUpd: "Las demás se actualizaron.",
+  whyPerm: "No hay permiso de escritura.",
+  whyRace: "Otra aplicación cambió el archivo.",
+  whyIo: "No se pudo leer ni escribir el archivo.",
+  whyParse: "No se puede leer el archivo de configuración.",
+  whyRecord: "No se pueden leer los datos de restauración.",
 
   // Tool detail screen
   missing: "No encontrada",
@@ -69,6 +78,7 @@ export const es: Dictionary = {
   official: "Abrir la página de instalación",
   useBrand: "Usar Vellumcrest",
   model: "Modelo",
+  modelGone: "{m} (ya no se ofrece)",
   applyNote: "Se aplica después de reiniciar {t}.",
   test: "Probar la conexión",
   fee: "Envía una solicitud breve y tiene un coste pequeño.",
@@ -89,6 +99,7 @@ export const es: Dictionary = {
   updModels: "Actualizar modelos",
   useVC: "Usar Vellumcrest",
   reconnect: "Volver a conectar",
+  eGone: "{m} ya no se ofrece. Elija otro modelo.",
 
   // Flag and error messages
   eDrift: "Otra aplicación cambió la configuración",
@@ -98,6 +109,8 @@ export const es: Dictionary = {
   eMdm: "Administrada por su organización",
   blocked: "Actualice antes de conectar",
   blockedB: "Esta versión tiene un problema al escribir la configuración de esta herramienta. La restauración sigue funcionando.",
+  blockedOff: "La conexión está en pausa en esta versión",
+  blockedOffB: "Esta versión tiene un problema al escribir la configuración de esta herramienta.",
   eParse: "No se cambió nada: no se puede leer el archivo de configuración",
   eParseB: "{f} tiene un error en la línea {n}. Corríjalo y vuelva a intentarlo.",
   eShapeB: "{f} no tiene el formato esperado. Revíselo y vuelva a intentarlo.",
@@ -109,6 +122,8 @@ export const es: Dictionary = {
   eIoB: "Compruebe el espacio en disco y el archivo, y vuelva a intentarlo.",
   eRecord: "No se pueden leer los datos de restauración",
   eRecordB: "Para proteger su configuración, los cambios en esta herramienta están en pausa. Póngase en contacto con el soporte.",
+  eOldKey: "Sigue usando la clave anterior",
+  eOldKeyB: "{f} todavía contiene la clave anterior. Reintente para cambiar {t} a la clave nueva.",
   eKeychain: "No se puede acceder al almacén de contraseñas del sistema",
   eKeychainB: "Permita que Vellumcrest acceda a él y vuelva a intentarlo.",
   eNet: "No se puede conectar con Vellumcrest",
@@ -150,6 +165,12 @@ export const es: Dictionary = {
   upd: "La versión {v} está disponible",
   updRequired: "Esta versión ya no es compatible. Actualice la aplicación.",
   updInstallFail: "No se pudo instalar la actualización",
+  updWhyCheck: "No se encontró ninguna actualización para instalar. Busque actualizaciones más tarde u obtenga la nueva versión en la página de descarga.",
+  updWhyNet: "No se pudo descargar la actualización. Compruebe su red o proxy y vuelva a intentarlo.",
+  updWhyDownload: "La descarga no terminó. Vuelva a intentarlo u obtenga la nueva versión en la página de descarga.",
+  updWhySignature: "La descarga no superó la comprobación de seguridad y no se instaló. Obtenga la nueva versión en la página de descarga.",
+  updWhyInstall: "La actualización no se pudo instalar en la carpeta de la aplicación; esta versión no ha cambiado. Obtenga la nueva versión en la página de descarga.",
+  updWhyOther: "Vuelva a intentarlo u obtenga la nueva versión en la página de descarga.",
   updFail: "No se pudieron buscar actualizaciones",
   updStarting: "Preparando la actualización…",
   updProgress: "Descargando la actualización… {n}",
@@ -182,6 +203,9 @@ export const es: Dictionary = {
   address: "Dirección",
   copy: "Copiar",
   partFail: "No se restauró {t}",
+  discFail: "No se restauró {t} y se conservó la clave",
+  discFailB: "No hay permiso de escritura. La clave y los datos de restauración se conservan. Corríjalo y vuelva a intentarlo.",
+  discKeptB: "La clave y los datos de restauración se conservan. Corrija el problema indicado arriba y vuelva a intentarlo.",
 
   // Notices
   restored: "Configuración de {t} restaurada",
@@ -197,14 +221,12 @@ export const es: Dictionary = {
   diagCode: "Código de soporte: {c}",
   diagTooLarge: "Los registros de diagnóstico son demasiado grandes para subirlos.",
   diagTooMany: "Demasiadas subidas. Inténtelo de nuevo más tarde.",
+  diagTooManyAt: "Demasiadas subidas. Puede volver a intentarlo a partir de las {n}.",
   diagNet: "No se pudo conectar para subir los registros. Compruebe su conexión a Internet e inténtelo de nuevo.",
   diagServer: "El servicio de subida de diagnósticos no está disponible temporalmente. Inténtelo de nuevo más tarde.",
 
   // Present in every dictionary, never shown
   offline: "No tiene conexión",
   curKey: "Clave actual",
-  partB: "No hay permiso de escritura. Esta herramienta sigue usando la clave anterior. Las demás se actualizaron.",
-  discFail: "No se restauró {t} y se conservó la clave",
-  discFailB: "No hay permiso de escritura. La clave y los datos de restauración se conservan. Corríjalo y vuelva a intentarlo.",
   wbNote: "En la lista de modelos de WorkBuddy, elija un modelo marcado como “Vellumcrest”. Tendrá que reiniciar WorkBuddy.",
 };

@@ -54,6 +54,7 @@ export const fr: Dictionary = {
 
   // Account banner
   partT: "Impossible de passer {t} à la nouvelle clé",
+  partB: "Pas d’autorisation d’écriture. Cet outil utilise encore l’ancienne clé. Les autres sont à jour.",
   eAuth: "La clé ne fonctionne plus",
   eAuthB: "Elle a peut-être été supprimée, désactivée ou a expiré. La changer met à jour vos outils connectés.",
   noModels: "Aucun modèle n’est disponible pour cette clé",
@@ -61,6 +62,14 @@ export const fr: Dictionary = {
   zero: "Votre solde est de 0. Rechargez-le pour appeler des modèles.",
   belowZero: "Votre solde est de {b}. Rechargez-le pour appeler des modèles.",
   offlineB: "Vous pouvez toujours restaurer les paramètres des outils.",
+  oldKeyOne: "Cet outil utilise encore l’ancienne clé.",
+  oldKeyMany: "Ces outils utilisent encore l’ancienne clé.",
+  othersUpd: "Les autres sont à jour.",
+  whyPerm: "Pas d’autorisation d’écriture.",
+  whyRace: "Une autre application a modifié le fichier.",
+  whyIo: "Impossible de lire ou d’écrire le fichier.",
+  whyParse: "Le fichier de paramètres est illisible.",
+  whyRecord: "Les données de restauration sont illisibles.",
 
   // Tool detail screen
   missing: "Introuvable",
@@ -69,6 +78,7 @@ export const fr: Dictionary = {
   official: "Ouvrir la page d’installation",
   useBrand: "Utiliser Vellumcrest",
   model: "Modèle",
+  modelGone: "{m} (n’est plus proposé)",
   applyNote: "Prend effet après le redémarrage de {t}.",
   test: "Tester la connexion",
   fee: "Envoie une courte requête et coûte une petite somme.",
@@ -89,6 +99,7 @@ export const fr: Dictionary = {
   updModels: "Mettre à jour les modèles",
   useVC: "Utiliser Vellumcrest",
   reconnect: "Reconnecter",
+  eGone: "{m} n’est plus proposé. Choisissez un autre modèle.",
 
   // Flag and error messages
   eDrift: "Les paramètres ont été modifiés par une autre application",
@@ -98,6 +109,8 @@ export const fr: Dictionary = {
   eMdm: "Géré par votre organisation",
   blocked: "Mettez à jour avant de connecter",
   blockedB: "Cette version rencontre un problème pour écrire les paramètres de cet outil. La restauration fonctionne toujours.",
+  blockedOff: "La connexion est suspendue dans cette version",
+  blockedOffB: "Cette version rencontre un problème pour écrire les paramètres de cet outil.",
   eParse: "Rien n’a changé : le fichier de paramètres est illisible",
   eParseB: "{f} contient une erreur à la ligne {n}. Corrigez-la et réessayez.",
   eShapeB: "{f} n’est pas au format attendu. Vérifiez-le et réessayez.",
@@ -109,6 +122,8 @@ export const fr: Dictionary = {
   eIoB: "Vérifiez l’espace disque et le fichier, puis réessayez.",
   eRecord: "Les données de restauration sont illisibles",
   eRecordB: "Pour protéger vos paramètres, les modifications de cet outil sont suspendues. Contactez l’assistance.",
+  eOldKey: "Utilise encore l’ancienne clé",
+  eOldKeyB: "{f} contient encore l’ancienne clé. Réessayez pour faire passer {t} à la nouvelle clé.",
   eKeychain: "Impossible d’accéder au stockage des mots de passe du système",
   eKeychainB: "Autorisez Vellumcrest à y accéder, puis réessayez.",
   eNet: "Impossible de joindre Vellumcrest",
@@ -150,6 +165,12 @@ export const fr: Dictionary = {
   upd: "La version {v} est disponible",
   updRequired: "Cette version n’est plus prise en charge. Veuillez mettre à jour l’application.",
   updInstallFail: "Impossible d’installer la mise à jour",
+  updWhyCheck: "Aucune mise à jour à installer n’a été trouvée. Recherchez les mises à jour plus tard ou obtenez la nouvelle version sur la page de téléchargement.",
+  updWhyNet: "Impossible de télécharger la mise à jour. Vérifiez votre réseau ou votre proxy, puis réessayez.",
+  updWhyDownload: "Le téléchargement n’a pas abouti. Réessayez ou obtenez la nouvelle version sur la page de téléchargement.",
+  updWhySignature: "Le téléchargement n’a pas passé le contrôle de sécurité et n’a pas été installé. Obtenez la nouvelle version sur la page de téléchargement.",
+  updWhyInstall: "La mise à jour n’a pas pu être installée dans le dossier de l’application ; cette version reste inchangée. Obtenez la nouvelle version sur la page de téléchargement.",
+  updWhyOther: "Réessayez ou obtenez la nouvelle version sur la page de téléchargement.",
   updFail: "Impossible de rechercher des mises à jour",
   updStarting: "Préparation de la mise à jour…",
   updProgress: "Téléchargement de la mise à jour… {n}",
@@ -182,6 +203,9 @@ export const fr: Dictionary = {
   address: "Adresse",
   copy: "Copier",
   partFail: "{t} n’a pas été restauré",
+  discFail: "{t} n’a pas été restauré et la clé a été conservée",
+  discFailB: "Pas d’autorisation d’écriture. La clé et les données de restauration sont conservées. Corrigez le problème et réessayez.",
+  discKeptB: "La clé et les données de restauration sont conservées. Corrigez le problème ci-dessus, puis réessayez.",
 
   // Notices
   restored: "Paramètres de {t} restaurés",
@@ -197,14 +221,12 @@ export const fr: Dictionary = {
   diagCode: "Code d’assistance : {c}",
   diagTooLarge: "Les journaux de diagnostic sont trop volumineux pour être envoyés.",
   diagTooMany: "Trop d’envois. Veuillez réessayer plus tard.",
+  diagTooManyAt: "Trop d’envois. Vous pourrez réessayer à partir de {n}.",
   diagNet: "Impossible de se connecter pour envoyer les journaux. Vérifiez votre connexion Internet et réessayez.",
   diagServer: "Le service d’envoi des diagnostics est temporairement indisponible. Veuillez réessayer plus tard.",
 
   // Present in every dictionary, never shown
   offline: "Vous êtes hors ligne",
   curKey: "Clé actuelle",
-  partB: "Pas d’autorisation d’écriture. Cet outil utilise encore l’ancienne clé. Les autres sont à jour.",
-  discFail: "{t} n’a pas été restauré et la clé a été conservée",
-  discFailB: "Pas d’autorisation d’écriture. La clé et les données de restauration sont conservées. Corrigez le problème et réessayez.",
   wbNote: "Dans la liste des modèles de WorkBuddy, choisissez un modèle marqué « Vellumcrest ». Vous devrez redémarrer WorkBuddy.",
 };

@@ -54,6 +54,7 @@ export const ko: Dictionary = {
 
   // Account banner
   partT: "{t}을(를) 새 키로 전환하지 못했습니다",
+  partB: "쓰기 권한이 없습니다. 이 도구는 아직 이전 키를 사용합니다. 다른 도구는 업데이트되었습니다.",
   eAuth: "키가 더 이상 작동하지 않습니다",
   eAuthB: "삭제 또는 비활성화되었거나 만료되었을 수 있습니다. 키를 변경하면 연결된 도구도 업데이트됩니다.",
   noModels: "이 키로 사용할 수 있는 모델이 없습니다",
@@ -61,6 +62,14 @@ export const ko: Dictionary = {
   zero: "잔액이 0입니다. 모델을 사용하려면 충전하세요.",
   belowZero: "잔액이 {b}입니다. 모델을 사용하려면 충전하세요.",
   offlineB: "도구 설정 복원은 계속 사용할 수 있습니다.",
+  oldKeyOne: "이 도구는 아직 이전 키를 사용합니다.",
+  oldKeyMany: "이 도구들은 아직 이전 키를 사용합니다.",
+  othersUpd: "다른 도구는 업데이트되었습니다.",
+  whyPerm: "쓰기 권한이 없습니다.",
+  whyRace: "다른 앱이 파일을 변경했습니다.",
+  whyIo: "파일을 읽거나 쓸 수 없습니다.",
+  whyParse: "설정 파일을 읽을 수 없습니다.",
+  whyRecord: "복원 데이터를 읽을 수 없습니다.",
 
   // Tool detail screen
   missing: "찾을 수 없음",
@@ -69,6 +78,7 @@ export const ko: Dictionary = {
   official: "설치 페이지 열기",
   useBrand: "Vellumcrest 사용",
   model: "모델",
+  modelGone: "{m} (더 이상 제공되지 않음)",
   applyNote: "{t}을(를) 다시 시작하면 적용됩니다.",
   test: "연결 테스트",
   fee: "짧은 요청을 한 번 보내며 소액의 비용이 발생합니다.",
@@ -89,6 +99,7 @@ export const ko: Dictionary = {
   updModels: "모델 업데이트",
   useVC: "Vellumcrest 사용",
   reconnect: "다시 연결",
+  eGone: "{m}은(는) 더 이상 제공되지 않습니다. 다른 모델을 선택하세요.",
 
   // Flag and error messages
   eDrift: "다른 앱이 설정을 변경했습니다",
@@ -98,6 +109,8 @@ export const ko: Dictionary = {
   eMdm: "조직에서 관리함",
   blocked: "연결하기 전에 업데이트하세요",
   blockedB: "이 버전에는 이 도구의 설정을 쓰는 데 문제가 있습니다. 복원은 계속 사용할 수 있습니다.",
+  blockedOff: "이 버전에서는 연결이 일시 중지되었습니다",
+  blockedOffB: "이 버전에는 이 도구의 설정을 쓰는 데 문제가 있습니다.",
   eParse: "변경된 내용 없음: 설정 파일을 읽을 수 없습니다",
   eParseB: "{f}의 {n}번째 줄에 오류가 있습니다. 수정한 후 다시 시도하세요.",
   eShapeB: "{f}이(가) 예상한 형식이 아닙니다. 확인한 후 다시 시도하세요.",
@@ -109,6 +122,8 @@ export const ko: Dictionary = {
   eIoB: "디스크 공간과 파일을 확인한 후 다시 시도하세요.",
   eRecord: "복원 데이터를 읽을 수 없습니다",
   eRecordB: "설정을 보호하기 위해 이 도구에 대한 변경이 일시 중지되었습니다. 지원팀에 문의하세요.",
+  eOldKey: "아직 이전 키를 사용 중",
+  eOldKeyB: "{f}에 아직 이전 키가 있습니다. 다시 시도하면 {t}을(를) 새 키로 전환합니다.",
   eKeychain: "시스템 암호 저장소에 접근할 수 없습니다",
   eKeychainB: "Vellumcrest의 접근을 허용한 후 다시 시도하세요.",
   eNet: "Vellumcrest에 연결할 수 없습니다",
@@ -150,6 +165,12 @@ export const ko: Dictionary = {
   upd: "버전 {v}을(를) 사용할 수 있습니다",
   updRequired: "이 버전은 더 이상 지원되지 않습니다. 업데이트하세요.",
   updInstallFail: "업데이트를 설치하지 못했습니다",
+  updWhyCheck: "설치할 업데이트를 찾지 못했습니다. 나중에 업데이트를 다시 확인하거나 다운로드 페이지에서 새 버전을 받으세요.",
+  updWhyNet: "업데이트를 다운로드하지 못했습니다. 네트워크 또는 프록시를 확인한 후 다시 시도하세요.",
+  updWhyDownload: "다운로드가 완료되지 않았습니다. 다시 시도하거나 다운로드 페이지에서 새 버전을 받으세요.",
+  updWhySignature: "다운로드한 파일이 보안 검사를 통과하지 못해 설치하지 않았습니다. 다운로드 페이지에서 새 버전을 받으세요.",
+  updWhyInstall: "업데이트를 앱 폴더에 설치하지 못했습니다. 현재 버전은 그대로입니다. 다운로드 페이지에서 새 버전을 받으세요.",
+  updWhyOther: "다시 시도하거나 다운로드 페이지에서 새 버전을 받으세요.",
   updFail: "업데이트를 확인하지 못했습니다",
   updStarting: "업데이트를 준비하는 중…",
   updProgress: "업데이트를 다운로드하는 중… {n}",
@@ -182,6 +203,9 @@ export const ko: Dictionary = {
   address: "주소",
   copy: "복사",
   partFail: "{t}을(를) 복원하지 못했습니다",
+  discFail: "{t}을(를) 복원하지 못해 키를 유지했습니다",
+  discFailB: "쓰기 권한이 없습니다. 키와 복원 데이터는 유지됩니다. 문제를 해결한 후 다시 시도하세요.",
+  discKeptB: "키와 복원 데이터는 유지됩니다. 위의 문제를 해결한 후 다시 시도하세요.",
 
   // Notices
   restored: "{t} 설정을 복원했습니다",
@@ -197,14 +221,12 @@ export const ko: Dictionary = {
   diagCode: "지원 코드: {c}",
   diagTooLarge: "진단 로그가 너무 커서 업로드할 수 없습니다.",
   diagTooMany: "업로드 횟수가 너무 많습니다. 나중에 다시 시도하세요.",
+  diagTooManyAt: "업로드 횟수가 너무 많습니다. {n}부터 다시 시도할 수 있습니다.",
   diagNet: "로그를 업로드하기 위해 연결하지 못했습니다. 인터넷 연결을 확인하고 다시 시도하세요.",
   diagServer: "진단 업로드 서비스를 일시적으로 사용할 수 없습니다. 나중에 다시 시도하세요.",
 
   // Present in every dictionary, never shown
   offline: "오프라인 상태입니다",
   curKey: "현재 키",
-  partB: "쓰기 권한이 없습니다. 이 도구는 아직 이전 키를 사용합니다. 다른 도구는 업데이트되었습니다.",
-  discFail: "{t}을(를) 복원하지 못해 키를 유지했습니다",
-  discFailB: "쓰기 권한이 없습니다. 키와 복원 데이터는 유지됩니다. 문제를 해결한 후 다시 시도하세요.",
   wbNote: "WorkBuddy의 모델 목록에서 “Vellumcrest”로 표시된 모델을 선택하세요. WorkBuddy를 다시 시작해야 합니다.",
 };

@@ -54,6 +54,7 @@ export const ptBR: Dictionary = {
 
   // Account banner
   partT: "Não foi possível mudar {t} para a nova chave",
+  partB: "Sem permissão de gravação. Esta ferramenta ainda usa a chave antiga. As outras foram atualizadas.",
   eAuth: "A chave não funciona mais",
   eAuthB: "Ela pode ter sido excluída, desativada ou ter expirado. Trocá-la atualiza suas ferramentas conectadas.",
   noModels: "Nenhum modelo está disponível para esta chave",
@@ -61,6 +62,14 @@ export const ptBR: Dictionary = {
   zero: "Seu saldo é 0. Recarregue para usar os modelos.",
   belowZero: "Seu saldo é {b}. Recarregue para usar os modelos.",
   offlineB: "Você ainda pode restaurar as configurações das ferramentas.",
+  oldKeyOne: "Esta ferramenta ainda usa a chave antiga.",
+  oldKeyMany: "Estas ferramentas ainda usam a chave antiga.",
+  othersUpd: "As outras foram atualizadas.",
+  whyPerm: "Sem permissão de gravação.",
+  whyRace: "Outro app alterou o arquivo.",
+  whyIo: "Não foi possível ler ou gravar o arquivo.",
+  whyParse: "Não é possível ler o arquivo de configurações.",
+  whyRecord: "Não é possível ler os dados de restauração.",
 
   // Tool detail screen
   missing: "Não encontrada",
@@ -69,6 +78,7 @@ export const ptBR: Dictionary = {
   official: "Abrir a página de instalação",
   useBrand: "Usar o Vellumcrest",
   model: "Modelo",
+  modelGone: "{m} (não é mais oferecido)",
   applyNote: "Entra em vigor depois que você reiniciar {t}.",
   test: "Testar conexão",
   fee: "Envia uma solicitação curta e custa um valor pequeno.",
@@ -89,6 +99,7 @@ export const ptBR: Dictionary = {
   updModels: "Atualizar modelos",
   useVC: "Usar o Vellumcrest",
   reconnect: "Reconectar",
+  eGone: "{m} não é mais oferecido. Escolha outro modelo.",
 
   // Flag and error messages
   eDrift: "As configurações foram alteradas por outro app",
@@ -98,6 +109,8 @@ export const ptBR: Dictionary = {
   eMdm: "Gerenciada pela sua organização",
   blocked: "Atualize antes de conectar",
   blockedB: "Esta versão tem um problema ao gravar as configurações desta ferramenta. A restauração continua funcionando.",
+  blockedOff: "A conexão está pausada nesta versão",
+  blockedOffB: "Esta versão tem um problema ao gravar as configurações desta ferramenta.",
   eParse: "Nada foi alterado: não é possível ler o arquivo de configurações",
   eParseB: "{f} tem um erro na linha {n}. Corrija e tente novamente.",
   eShapeB: "{f} não está no formato esperado. Verifique e tente novamente.",
@@ -109,6 +122,8 @@ export const ptBR: Dictionary = {
   eIoB: "Verifique o espaço em disco e o arquivo e tente novamente.",
   eRecord: "Não é possível ler os dados de restauração",
   eRecordB: "Para proteger suas configurações, as alterações nesta ferramenta estão pausadas. Entre em contato com o suporte.",
+  eOldKey: "Ainda usa a chave antiga",
+  eOldKeyB: "{f} ainda contém a chave antiga. Tente novamente para mudar {t} para a chave nova.",
   eKeychain: "Não é possível acessar o armazenamento de senhas do sistema",
   eKeychainB: "Permita que o Vellumcrest o acesse e tente novamente.",
   eNet: "Não é possível acessar o Vellumcrest",
@@ -150,6 +165,12 @@ export const ptBR: Dictionary = {
   upd: "A versão {v} está disponível",
   updRequired: "Esta versão não é mais compatível. Atualize o app.",
   updInstallFail: "Não foi possível instalar a atualização",
+  updWhyCheck: "Nenhuma atualização para instalar foi encontrada. Verifique se há atualizações mais tarde ou obtenha a nova versão na página de download.",
+  updWhyNet: "Não foi possível baixar a atualização. Verifique sua rede ou proxy e tente novamente.",
+  updWhyDownload: "O download não terminou. Tente novamente ou obtenha a nova versão na página de download.",
+  updWhySignature: "O download não passou na verificação de segurança e não foi instalado. Obtenha a nova versão na página de download.",
+  updWhyInstall: "Não foi possível instalar a atualização na pasta do app; esta versão não foi alterada. Obtenha a nova versão na página de download.",
+  updWhyOther: "Tente novamente ou obtenha a nova versão na página de download.",
   updFail: "Não foi possível verificar atualizações",
   updStarting: "Preparando a atualização…",
   updProgress: "Baixando a atualização… {n}",
@@ -182,6 +203,9 @@ export const ptBR: Dictionary = {
   address: "Endereço",
   copy: "Copiar",
   partFail: "{t} não foi restaurado",
+  discFail: "{t} não foi restaurado e a chave foi mantida",
+  discFailB: "Sem permissão de gravação. A chave e os dados de restauração foram mantidos. Corrija e tente novamente.",
+  discKeptB: "A chave e os dados de restauração foram mantidos. Corrija o problema acima e tente novamente.",
 
   // Notices
   restored: "Configurações de {t} restauradas",
@@ -197,14 +221,12 @@ export const ptBR: Dictionary = {
   diagCode: "Código de suporte: {c}",
   diagTooLarge: "Os registros de diagnóstico são grandes demais para enviar.",
   diagTooMany: "Envios demais. Tente novamente mais tarde.",
+  diagTooManyAt: "Envios demais. Você pode tentar novamente a partir das {n}.",
   diagNet: "Não foi possível conectar para enviar os registros. Verifique sua conexão com a internet e tente novamente.",
   diagServer: "O serviço de envio de diagnósticos está temporariamente indisponível. Tente novamente mais tarde.",
 
   // Present in every dictionary, never shown
   offline: "Você está off-line",
   curKey: "Chave atual",
-  partB: "Sem permissão de gravação. Esta ferramenta ainda usa a chave antiga. As outras foram atualizadas.",
-  discFail: "{t} não foi restaurado e a chave foi mantida",
-  discFailB: "Sem permissão de gravação. A chave e os dados de restauração foram mantidos. Corrija e tente novamente.",
   wbNote: "Na lista de modelos do WorkBuddy, escolha um modelo marcado como “Vellumcrest”. Será preciso reiniciar o WorkBuddy.",
 };

@@ -54,6 +54,7 @@ export const zhCN: Dictionary = {
 
   // Account banner
   partT: "未能将 {t} 切换到新密钥",
+  partB: "没有写入权限。此工具仍在使用旧密钥，其他工具已更新。",
   eAuth: "密钥已失效",
   eAuthB: "该密钥可能已被删除、停用或已过期。更换密钥后，已连接的工具会同步更新。",
   noModels: "此密钥没有可用的模型",
@@ -61,6 +62,14 @@ export const zhCN: Dictionary = {
   zero: "您的余额为 0。请充值后再调用模型。",
   belowZero: "您的余额为 {b}。请充值后再调用模型。",
   offlineB: "您仍可以恢复工具设置。",
+  oldKeyOne: "此工具仍在使用旧密钥。",
+  oldKeyMany: "这些工具仍在使用旧密钥。",
+  othersUpd: "其他工具已更新。",
+  whyPerm: "没有写入权限。",
+  whyRace: "其他应用更改了该文件。",
+  whyIo: "无法读取或写入该文件。",
+  whyParse: "无法读取设置文件。",
+  whyRecord: "无法读取恢复数据。",
 
   // Tool detail screen
   missing: "未找到",
@@ -69,6 +78,7 @@ export const zhCN: Dictionary = {
   official: "打开安装页面",
   useBrand: "使用 Vellumcrest",
   model: "模型",
+  modelGone: "{m}（已停止提供）",
   applyNote: "重启 {t} 后生效。",
   test: "测试连接",
   fee: "将发送一次简短请求，并产生少量费用。",
@@ -89,6 +99,7 @@ export const zhCN: Dictionary = {
   updModels: "更新模型",
   useVC: "使用 Vellumcrest",
   reconnect: "重新连接",
+  eGone: "{m} 已停止提供。请选择其他模型。",
 
   // Flag and error messages
   eDrift: "设置已被其他应用更改",
@@ -98,6 +109,8 @@ export const zhCN: Dictionary = {
   eMdm: "由您的组织管理",
   blocked: "请先更新再连接",
   blockedB: "此版本在写入该工具的设置时存在问题。恢复功能仍可正常使用。",
+  blockedOff: "此版本已暂停连接",
+  blockedOffB: "此版本在写入该工具的设置时存在问题。",
   eParse: "未作任何更改：无法读取设置文件",
   eParseB: "{f} 第 {n} 行有错误。请修正后重试。",
   eShapeB: "{f} 的格式不符合预期。请检查后重试。",
@@ -109,6 +122,8 @@ export const zhCN: Dictionary = {
   eIoB: "请检查磁盘空间和该文件，然后重试。",
   eRecord: "无法读取恢复数据",
   eRecordB: "为保护您的设置，已暂停对该工具的更改。请联系客服支持。",
+  eOldKey: "仍在使用旧密钥",
+  eOldKeyB: "{f} 仍保存着旧密钥。请重试，将 {t} 切换到新密钥。",
   eKeychain: "无法访问系统密码存储",
   eKeychainB: "请允许 Vellumcrest 访问，然后重试。",
   eNet: "无法连接到 Vellumcrest",
@@ -150,6 +165,12 @@ export const zhCN: Dictionary = {
   upd: "版本 {v} 已发布",
   updRequired: "此版本已不再受支持，请更新。",
   updInstallFail: "无法安装更新",
+  updWhyCheck: "未找到可安装的更新。请稍后再检查更新，或从下载页面获取新版本。",
+  updWhyNet: "无法下载更新。请检查网络或代理，然后重试。",
+  updWhyDownload: "下载未完成。请重试，或从下载页面获取新版本。",
+  updWhySignature: "下载的文件未通过安全检查，因此未安装。请从下载页面获取新版本。",
+  updWhyInstall: "无法将更新安装到应用文件夹；当前版本保持不变。请从下载页面获取新版本。",
+  updWhyOther: "请重试，或从下载页面获取新版本。",
   updFail: "无法检查更新",
   updStarting: "正在准备更新…",
   updProgress: "正在下载更新… {n}",
@@ -182,6 +203,9 @@ export const zhCN: Dictionary = {
   address: "地址",
   copy: "复制",
   partFail: "{t} 未能恢复",
+  discFail: "{t} 未能恢复，密钥已保留",
+  discFailB: "没有写入权限。密钥和恢复数据均已保留。请修复后重试。",
+  discKeptB: "密钥和恢复数据均已保留。请修复上述问题后重试。",
 
   // Notices
   restored: "{t} 的设置已恢复",
@@ -197,14 +221,12 @@ export const zhCN: Dictionary = {
   diagCode: "支持编号：{c}",
   diagTooLarge: "诊断日志过大，无法上传。",
   diagTooMany: "上传次数过多。请稍后重试。",
+  diagTooManyAt: "上传次数过多。请在 {n} 之后重试。",
   diagNet: "无法连接以上传日志。请检查您的网络连接后重试。",
   diagServer: "诊断上传服务暂时不可用。请稍后重试。",
 
   // Present in every dictionary, never shown
   offline: "您已离线",
   curKey: "当前密钥",
-  partB: "没有写入权限。此工具仍在使用旧密钥，其他工具已更新。",
-  discFail: "{t} 未能恢复，密钥已保留",
-  discFailB: "没有写入权限。密钥和恢复数据均已保留。请修复后重试。",
   wbNote: "请在 WorkBuddy 的模型列表中选择标有“Vellumcrest”的模型。需要重启 WorkBuddy。",
 };

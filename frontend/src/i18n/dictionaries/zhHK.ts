@@ -54,6 +54,7 @@ export const zhHK: Dictionary = {
 
   // Account banner
   partT: "未能將 {t} 切換至新密鑰",
+  partB: "沒有寫入權限。此工具仍在使用舊密鑰，其他工具已更新。",
   eAuth: "密鑰已失效",
   eAuthB: "此密鑰可能已被刪除、停用或已過期。更換密鑰後，已連接的工具會一併更新。",
   noModels: "此密鑰沒有可用的模型",
@@ -61,6 +62,14 @@ export const zhHK: Dictionary = {
   zero: "您的餘額為 0。請先增值再使用模型。",
   belowZero: "您的餘額為 {b}。請先增值再使用模型。",
   offlineB: "您仍可還原工具設定。",
+  oldKeyOne: "此工具仍在使用舊密鑰。",
+  oldKeyMany: "這些工具仍在使用舊密鑰。",
+  othersUpd: "其他工具已更新。",
+  whyPerm: "沒有寫入權限。",
+  whyRace: "其他應用程式更改了該檔案。",
+  whyIo: "無法讀取或寫入該檔案。",
+  whyParse: "無法讀取設定檔。",
+  whyRecord: "無法讀取還原資料。",
 
   // Tool detail screen
   missing: "找不到",
@@ -69,6 +78,7 @@ export const zhHK: Dictionary = {
   official: "開啟安裝頁面",
   useBrand: "使用 Vellumcrest",
   model: "模型",
+  modelGone: "{m}（已停止提供）",
   applyNote: "重新啟動 {t} 後生效。",
   test: "測試連接",
   fee: "會發送一次簡短請求，並產生少量費用。",
@@ -89,6 +99,7 @@ export const zhHK: Dictionary = {
   updModels: "更新模型",
   useVC: "使用 Vellumcrest",
   reconnect: "重新連接",
+  eGone: "{m} 已停止提供。請選擇其他模型。",
 
   // Flag and error messages
   eDrift: "設定已被其他應用程式更改",
@@ -98,6 +109,8 @@ export const zhHK: Dictionary = {
   eMdm: "由您的機構管理",
   blocked: "請先更新再連接",
   blockedB: "此版本寫入該工具的設定時出現問題。還原功能仍可正常使用。",
+  blockedOff: "此版本已暫停連接",
+  blockedOffB: "此版本寫入該工具的設定時出現問題。",
   eParse: "未作任何更改：無法讀取設定檔",
   eParseB: "{f} 第 {n} 行有錯誤。請修正後重試。",
   eShapeB: "{f} 的格式不符預期。請檢查後重試。",
@@ -109,6 +122,8 @@ export const zhHK: Dictionary = {
   eIoB: "請檢查磁碟空間及該檔案，然後重試。",
   eRecord: "無法讀取還原資料",
   eRecordB: "為保護您的設定，已暫停更改此工具。請聯絡支援團隊。",
+  eOldKey: "仍在使用舊密鑰",
+  eOldKeyB: "{f} 仍保存著舊密鑰。請重試，將 {t} 切換至新密鑰。",
   eKeychain: "無法存取系統密碼儲存區",
   eKeychainB: "請允許 Vellumcrest 存取，然後重試。",
   eNet: "無法連接 Vellumcrest",
@@ -150,6 +165,12 @@ export const zhHK: Dictionary = {
   upd: "有新版本 {v}",
   updRequired: "此版本已不再受支援，請更新。",
   updInstallFail: "無法安裝更新",
+  updWhyCheck: "找不到可安裝的更新。請稍後再檢查更新，或從下載頁面取得新版本。",
+  updWhyNet: "無法下載更新。請檢查網絡或代理伺服器，然後重試。",
+  updWhyDownload: "下載未完成。請重試，或從下載頁面取得新版本。",
+  updWhySignature: "下載的檔案未通過安全檢查，因此未有安裝。請從下載頁面取得新版本。",
+  updWhyInstall: "無法將更新安裝到應用程式資料夾；目前版本維持不變。請從下載頁面取得新版本。",
+  updWhyOther: "請重試，或從下載頁面取得新版本。",
   updFail: "無法檢查更新",
   updStarting: "正在準備更新…",
   updProgress: "正在下載更新… {n}",
@@ -182,6 +203,9 @@ export const zhHK: Dictionary = {
   address: "地址",
   copy: "複製",
   partFail: "{t} 未能還原",
+  discFail: "{t} 未能還原，密鑰已保留",
+  discFailB: "沒有寫入權限。密鑰及還原資料均已保留。請修正後重試。",
+  discKeptB: "密鑰及還原資料均已保留。請修正上述問題後重試。",
 
   // Notices
   restored: "已還原 {t} 的設定",
@@ -197,14 +221,12 @@ export const zhHK: Dictionary = {
   diagCode: "支援編號：{c}",
   diagTooLarge: "診斷記錄太大，無法上載。",
   diagTooMany: "上載次數過多。請稍後再試。",
+  diagTooManyAt: "上載次數過多。請於 {n} 後再試。",
   diagNet: "無法連接以上載記錄。請檢查您的互聯網連線，然後再試一次。",
   diagServer: "診斷上載服務暫時無法使用。請稍後再試。",
 
   // Present in every dictionary, never shown
   offline: "您已離線",
   curKey: "目前的密鑰",
-  partB: "沒有寫入權限。此工具仍在使用舊密鑰，其他工具已更新。",
-  discFail: "{t} 未能還原，密鑰已保留",
-  discFailB: "沒有寫入權限。密鑰及還原資料均已保留。請修正後重試。",
   wbNote: "請在 WorkBuddy 的模型清單中選擇標有「Vellumcrest」的模型。您需要重新啟動 WorkBuddy。",
 };

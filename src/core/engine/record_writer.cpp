@@ -23,6 +23,7 @@ Json field_json(const Field& f) {
   out["created_parents"] = std::move(parents);
   // Only where there are entries, so the field of a single value is written as ever.
   if (f.ours_entries) out["ours_entries"] = *f.ours_entries;
+  if (f.earlier_ours) out["earlier_ours"] = *f.earlier_ours;
   return out;
 }
 
@@ -45,6 +46,7 @@ Json file_json(const FileRecord& f) {
     for (const auto& folder : f.created_folders) folders.push_back(folder.native());
     out["created_folders"] = std::move(folders);
   }
+  if (!f.earlier_after.empty()) out["earlier_after"] = f.earlier_after;
   return out;
 }
 

@@ -9,10 +9,14 @@
 namespace vc {
 
 // Absent: ours only when the application removed it (`ours` null). Present: ours only
-// when its fingerprint is exactly the recorded one.
+// when its fingerprint is exactly the recorded one, or the earlier run's value that a
+// stopped run's record still names (`earlier_ours`).
 bool value_matches_ours(const Document& document, const Field& field);
 
 // The same judgement of the value found at the field's path (none: absent).
 bool value_matches_ours(const std::optional<Json>& current, const Field& field);
+
+// Some value the record says we set (other than a follow key) is still ours in the file.
+bool holds_our_values(const Document& document, const FileRecord& file);
 
 }  // namespace vc

@@ -2,6 +2,7 @@
 
 #include "core/brand/brand.hpp"
 #include "core/diag/redaction.hpp"
+#include "core/engine/stale_temp_files.hpp"
 #include "core/rules/rules.hpp"
 #include "engine_roads/app_stop.hpp"
 #include "engine_roads/file_modes_bind.hpp"
@@ -49,6 +50,8 @@ std::string reply_text(const CommandOutcome& outcome) {
 }  // namespace
 
 void start_app(Model& model) {
+  // A new process of the application: it has swept no folder of temporaries yet.
+  forget_swept_folders();
   auto app = std::make_shared<App>();
   app->home = model.home;
   app->app_data_dir = model.home / "Library/Application Support";

@@ -7,9 +7,11 @@
 //   VC_ROADS_ONLY=record-edited             only findings with one of these count.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace vc::roads {
 
@@ -25,17 +27,9 @@ struct Finding {
 // The classes of finding the code is known to have while their mends are under way, so
 // that the test command stays green meanwhile; each mend takes its class off this list.
 // VC_ROADS_IGNORE, when set (even empty), takes its place.
-inline constexpr const char* kKnownOpen[] = {
-    "link-away",      // a file reached through a link whose target is away reads as deleted
-    "repointed",      // the file a link led to when we wrote it is not the one restore works on
-    "follow-ours",    // a follow key set to another of our models outlives our provider
-    "edited-ours",    // an entry of ours the user renamed or copied keeps the key
-    "record-edited",  // a record's backup that names a file outside the backups is read and deleted
-    "lookalike",      // a user's file named like a temporary is swept
-    "order",          // an entry of the user's that ours replaced comes back at the end
-    "relocated",      // restore after the tool's folder moved with its override leaves ours there
-    "crash",          // a run stopped between the record and the file leaves our earlier values for good
-};
+// None now: every class found so far is mended, each with its tests (the findings in
+// fuzz/findings/engine_roads among them).
+inline constexpr std::array<std::string_view, 0> kKnownOpen{};
 
 // Whether the run's filters let the finding count.
 bool finding_counts(const Finding& finding);

@@ -200,7 +200,9 @@ class Checker {
       case Op::update_models: {
         auto& c = model_.tools[step_.tool].connected;
         if (!outcome) {
-          if (c == Connected::no) c = Connected::unsure;
+          // Connected or not, either may be: a failed connect may have put the files of
+          // an earlier one back first (their folder moved, or a link re-pointed since).
+          c = Connected::unsure;
           return std::nullopt;
         }
         c = Connected::yes;

@@ -109,6 +109,13 @@ bool edits_took(const Document& reparsed, const std::vector<ConfigEdit>& edits) 
   return true;
 }
 
+// Some value the record says we set (other than a follow key) is still ours here.
+bool holds_our_values(const Document& document, const FileRecord& file) {
+  return std::any_of(file.fields.begin(), file.fields.end(), [&](const Field& field) {
+    return field.ours && !is_follow_key(field.path) && value_matches_ours(document, field);
+  });
+}
+
 // The entry of a file that a failed run did not leave written: it holds what the run
 // read, so `after` is the hash of those bytes. The backup made of those very bytes
 // then still serves, and our values, which the file does not hold, are never taken

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/doc/document.hpp"
+#include "core/doc/document_paths.hpp"
 #include "core/engine/read_text_file.hpp"
-#include "core/engine/value_matches_ours.hpp"
 #include "platform/crypto/crypto.hpp"
 
 namespace vc {
@@ -17,13 +17,17 @@ bool named_by(const Record& record, const fs::path& path) {
   return std::any_of(record.files.begin(), record.files.end(), [&](const FileRecord& f) { return f.path == path; });
 }
 
-// The file holds what we last wrote, or values of ours the record knows.
+// The file holds what we last wrote, or some key we set there, whatever its value now:
+// a value of ours the user changed in the moved file is theirs, and reported as such.
 bool holds_ours(const FileRecord& recorded, const fs::path& path) {
   auto read = read_text_file(path);
   if (!read || !*read) return false;
   if (const std::string print = sha256_hex(**read); print == recorded.after || print == recorded.earlier_after) return true;
   auto document = parse_document(recorded.format, **read);
-  return document && holds_our_values(*document, recorded);
+  if (!document) return false;
+  return std::any_of(recorded.fields.begin(), recorded.fields.end(), [&](const Field& field) {
+    return field.ours && get_at_path(*document, field.path).has_value();
+  });
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ namespace vc {
 
 // Where the recorded file is read now, when it is no longer at its recorded path: the
 // one file of the tool's files today (`now`) that the record does not name, with the same
-// name and format, and that holds what we last wrote or values of ours. None when there
-// is no such file, or more than one could be it.
+// name and format, and that holds what we last wrote or any key we set (with our value
+// or one the user gave it since). None when there is no such file, or more than one
+// could be it.
 std::optional<std::filesystem::path> relocated_file(const FileRecord& recorded, const Record& record,
                                                     const std::vector<ConfigFile>& now);
 

@@ -16,7 +16,4 @@ bool value_matches_ours(const Document& document, const Field& field);
 // The same judgement of the value found at the field's path (none: absent).
 bool value_matches_ours(const std::optional<Json>& current, const Field& field);
 
-// Some value the record says we set (other than a follow key) is still ours in the file.
-bool holds_our_values(const Document& document, const FileRecord& file);
-
 }  // namespace vc

@@ -114,5 +114,25 @@ TEST(MovedToolFolder, WhatTheFileAtTheNewPlaceHoldsDecides) {
   }
 }
 
+// Claude Desktop's folder moved (CLAUDE_USER_DATA_DIR), and the user set the one value of
+// ours in its config file to one of theirs: that file is still the moved one, its value
+// stays and is reported as kept; the other files go back.
+TEST(MovedToolFolder, AValueOfOursTheUserChangedAtTheNewPlaceIsReportedKept) {
+  EngineHome h;
+  const fs::path folder = h.app.local_data_dir / "Claude-3p";
+  write_file(folder / "claude_desktop_config.json", "{\"deploymentMode\": \"1p\"}\n");
+  ASSERT_EQ(reply_text(run_connect(h.app, "cd", "claude-sonnet-5-5", false, test::key_reader(test::kTestKey))), "null");
+  fs::create_directories(h.at("elsewhere"));
+  fs::rename(folder, h.at("elsewhere/cd"));
+  h.app.claude_user_data_dir = h.at("elsewhere/cd");
+  const fs::path config = h.at("elsewhere/cd/claude_desktop_config.json");
+  write_file(config, "{\"deploymentMode\": \"mine\"}\n");
+
+  EXPECT_EQ(reply_text(run_restore(h.app, "cd")), "[\"~/elsewhere/cd/claude_desktop_config.json \u2192 deploymentMode\"]");
+  EXPECT_EQ(read_file(config), "{\"deploymentMode\": \"mine\"}\n");
+  EXPECT_FALSE(fs::exists(h.at("elsewhere/cd/configLibrary/_meta.json")));
+  EXPECT_FALSE(h.record("cd"));
+}
+
 }  // namespace
 }  // namespace vc

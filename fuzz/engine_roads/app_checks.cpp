@@ -191,6 +191,12 @@ class Checker {
       if (step_.op == Op::save_key || step_.op == Op::retry_key) continue;
       c = Connected::unsure;
     }
+    // A restore that stopped may have finished a tool's restore first, record and all:
+    // the changes of the user's it kept were in the reply that never came, and no later
+    // reply can name them.
+    if (step_.op == Op::restore || step_.op == Op::restore_all || step_.op == Op::remove_key)
+      for (auto& view : model_.views)
+        if (listed(reach_.tools, view.tool)) view.kept.clear();
   }
 
   std::optional<Finding> replies() {

@@ -283,7 +283,8 @@ class Run {
       // What we last wrote, or what a run before wrote when the last one stopped ahead
       // of its write: until this write lands, the file holds those bytes.
       const std::string read_print = current ? sha256_hex(*current) : std::string();
-      if (current && (read_print == old_file->after || read_print == old_file->earlier_after)) {
+      if (current && (read_print == old_file->after || read_print == old_file->earlier_after ||
+                      untouched_since_backup(*old_file, *current))) {
         file.backup = old_file->backup;
         file.after = sha256_hex(text);
         if (file.after != read_print) file.earlier_after = read_print;
@@ -300,6 +301,14 @@ class Run {
     // What was read goes with the write, to compare the file with before it is replaced.
     writes.push_back(PlannedWrite{plan.path, std::move(*read), std::move(text)});
     return file;
+  }
+
+  // A run that stopped before its write of the file left it as it was before our first
+  // change: what its backup holds. That backup still serves.
+  bool untouched_since_backup(const FileRecord& old_file, const std::string& current) const {
+    if (!old_file.backup) return false;
+    auto backup = read_backup(ctx_.data_dir, op_.tool, *old_file.backup);
+    return backup && *backup && **backup == current;
   }
 
   const EngineContext& ctx_;

@@ -1,8 +1,8 @@
 // A connect killed in the middle of a file write leaves its temporary file, which may
 // hold the key, beside the user's files. The next connect or restore removes it, and
 // only it: the user's own files whose names merely begin like ours stay. A second connect
-// killed so, after its record names its own values, leaves the first one's values in the
-// file: they are ours all the same, and go at the next restore or key removal.
+// stopped so, after its record names its own values, leaves the first one's values in
+// the file: they are ours all the same, and go at the next restore or key removal.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,22 +26,41 @@ using test::write_file;
 namespace fs = std::filesystem;
 
 // Runs a connect of Claude Code in a child process that is killed (SIGKILL, no clean-up)
-// just before its settings file's temporary file is flushed, after its record is
-// written; true when it died so.
-bool connect_killed_in_settings_write(EngineHome& h, const std::string& model = "claude-sonnet-5-5") {
+// just before its settings file's temporary file is flushed; true when it died so.
+bool connect_killed_in_settings_write(EngineHome& h) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const fs::path folder = h.settings().parent_path();
     test::on_temp_sync([folder](const fs::path& temp) {
       if (temp.parent_path() == folder) ::raise(SIGKILL);
     });
-    // The engine's run, which the connect command runs: the child takes no lock another
-    // thread of the test program may hold at the fork.
-    (void)h.run("cc", model);
+    (void)h.run("cc");
     ::_exit(0);
   }
   int status = 0;
   return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// What a connect stopped after its record and before its file leaves, without a child
+// process (the commands' threads make a fork unsafe): the connect runs here, the record
+// and the file are noted as they are when the file's temporary file is flushed, and both
+// are put back so afterwards.
+void connect_stopped_before_its_file(EngineHome& h, const char* tool, const fs::path& file, const std::string& model) {
+  const fs::path record = record_path(h.data(), tool);
+  std::optional<std::string> record_then;
+  std::optional<std::string> file_then;
+  test::on_temp_sync([&](const fs::path& temp) {
+    if (temp.parent_path() != file.parent_path() || record_then) return;
+    record_then = read_file(record);
+    if (fs::exists(file)) file_then = read_file(file);
+  });
+  const auto done = h.run(tool, model);
+  test::clear_file_call_hooks();
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(record_then);
+  write_file(record, *record_then);
+  if (file_then) write_file(file, *file_then);
+  else fs::remove(file);
 }
 
 TEST(KilledWrite, TheNextRunRemovesItsLeftoverAndKeepsTheUsersLookAlikes) {
@@ -76,7 +95,7 @@ TEST(KilledWrite, TheNextRunRemovesItsLeftoverAndKeepsTheUsersLookAlikes) {
 
 std::string reply_text(const CommandOutcome& o) { return o ? o->dump() : "rejected " + o.error().dump(); }
 
-TEST(KilledWrite, ASecondConnectKilledBeforeItsFileLeavesNothingOfOursBehind) {
+TEST(KilledWrite, ASecondConnectStoppedBeforeItsFileLeavesNothingOfOursBehind) {
   const std::string original = "{\n  \"theme\": \"dark\",\n  \"env\": {\"ANTHROPIC_MODEL\": \"claude-my-pick\"}\n}\n";
   struct Next {
     const char* name;
@@ -113,7 +132,7 @@ TEST(KilledWrite, ASecondConnectKilledBeforeItsFileLeavesNothingOfOursBehind) {
     EngineHome h;
     write_file(h.settings(), original);
     ASSERT_EQ(reply_text(run_connect(h.app, "cc", "gpt-6.1-sol", false, test::key_reader(test::kTestKey))), "null");
-    ASSERT_TRUE(connect_killed_in_settings_write(h, "claude-haiku-5-1"));
+    connect_stopped_before_its_file(h, "cc", h.settings(), "claude-haiku-5-1");
     ASSERT_EQ(Json::parse(read_file(h.settings()))["env"]["ANTHROPIC_MODEL"], "gpt-6.1-sol");
     c.meanwhile(h);
 
@@ -123,6 +142,28 @@ TEST(KilledWrite, ASecondConnectKilledBeforeItsFileLeavesNothingOfOursBehind) {
     EXPECT_FALSE(h.record("cc"));
     EXPECT_TRUE(h.backups().empty());
   }
+}
+
+// The first connect stopped after its record and before its file: the file is still the
+// user's, as its backup holds it. The next connect goes on from that backup, and the key
+// removal gives the user their very bytes back.
+TEST(KilledWrite, AFirstConnectStoppedBeforeItsFileKeepsTheBackupForTheNext) {
+  const std::string original = "{\"models\":[\n    {\"id\": \"my-qwen\", \"apiKey\": \"lm\"}\n  ],\"theme\":1}";
+  EngineHome h;
+  const fs::path models = h.at(".codebuddy/models.json");
+  write_file(models, original);
+  connect_stopped_before_its_file(h, "wb", models, "claude-haiku-5-1");
+  ASSERT_EQ(read_file(models), original);
+  ASSERT_EQ(reply_text(run_connect(h.app, "wb", "gpt-6.1-sol", false, test::key_reader(test::kTestKey))), "null");
+  bool erased = false;
+  EXPECT_EQ(reply_text(run_remove_key(h.app, [&]() -> Expected<void, KeychainFailure> {
+              erased = true;
+              return {};
+            })),
+            R"({"kept":[],"failed":[]})");
+  EXPECT_TRUE(erased);
+  EXPECT_EQ(read_file(models), original);
+  EXPECT_TRUE(h.backups().empty());
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(KilledWrite, ASecondConnectStoppedBeforeItsFileLeavesNothingOfOursBehind) {
   const std::string original = "{\n  \"theme\": \"dark\",\n  \"env\": {\"ANTHROPIC_MODEL\": \"claude-my-pick\"}\n}\n";
   struct Next {
     const char* name;
-    std::function<void(EngineHome&)> meanwhile;  // after the killed connect
+    std::function<void(EngineHome&)> meanwhile;  // after the stopped connect
     std::function<CommandOutcome(EngineHome&, bool&)> run;  // the flag: the stored key was deleted
     const char* reply;
     std::string settings;  // what the file holds at the end

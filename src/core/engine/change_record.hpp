@@ -25,6 +25,11 @@ struct Field {
   // so restore can take out ours one by one. None for other values, for a removal, and
   // in records written before entries were kept.
   std::optional<Json> ours_entries;
+  // The fingerprint of an earlier run's value of ours that the file held when this run's
+  // record was written, while this run's write is not known to have landed: a run
+  // stopped between its record and the file leaves that value, which is ours all the
+  // same. None once the write landed, and in records of earlier builds.
+  std::optional<std::string> earlier_ours;
   bool operator==(const Field&) const = default;
 };
 
@@ -42,6 +47,10 @@ struct FileRecord {
   // The folders above `path` that our first write of the file created, outermost first;
   // restore takes them away again once they are empty. Empty in records of earlier builds.
   std::vector<std::filesystem::path> created_folders;
+  // sha256_hex of the bytes an earlier run wrote, when the file held exactly them as this
+  // run's record was written and this run's write is not known to have landed (see
+  // Field::earlier_ours). Empty otherwise, and in records of earlier builds.
+  std::string earlier_after;
   bool operator==(const FileRecord&) const = default;
 };
 

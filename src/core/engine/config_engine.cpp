@@ -84,7 +84,20 @@ Field field_for_edit(const Document& document, const ConfigEdit& edit, const Fie
     field.ours = fingerprint(*edit.value);
     field.ours_entries = entry_fingerprints(*edit.value);
   }
+  // Until this run's write lands, the file holds the earlier run's value of ours here.
+  if (old_field)
+    if (const auto current = get_at_path(document, edit.path); current && value_matches_ours(current, *old_field))
+      if (std::string print = fingerprint(*current); print != field.ours) field.earlier_ours = std::move(print);
   return field;
+}
+
+// The record once every file of the run was written: no earlier run's values left to name.
+Record landed(Record record) {
+  for (auto& file : record.files) {
+    file.earlier_after.clear();
+    for (auto& field : file.fields) field.earlier_ours.reset();
+  }
+  return record;
 }
 
 // Every edit must read back from the rendered text exactly as planned.
@@ -158,8 +171,12 @@ class Run {
     if (auto done = write_change_record(ctx_.data_dir, record); !done) return Unexpected(done.error());
 
     auto files = apply_planned_writes(writes);
-    if (files) return {};
-    return keep_what_stayed(record, writes, files.error());
+    if (!files) return keep_what_stayed(record, writes, files.error());
+    // A record that still names an earlier run's values could take a value the user
+    // sets to one of them later for ours. Should this write fail, the record stays as it
+    // is: it names this run's values all the same.
+    if (const Record done = landed(record); done != record) (void)write_change_record(ctx_.data_dir, done);
+    return {};
   }
 
   // The file writes failed and were undone as far as they could be. A file that may
@@ -263,9 +280,14 @@ class Run {
 
     if (old_file) {
       file.existed = old_file->existed;
-      if (current && sha256_hex(*current) == old_file->after) {
+      // What we last wrote, or what a run before wrote when the last one stopped ahead
+      // of its write: until this write lands, the file holds those bytes.
+      const std::string read_print = current ? sha256_hex(*current) : std::string();
+      if (current && (read_print == old_file->after || read_print == old_file->earlier_after ||
+                      untouched_since_backup(*old_file, *current))) {
         file.backup = old_file->backup;
         file.after = sha256_hex(text);
+        if (file.after != read_print) file.earlier_after = read_print;
       }  // else: someone changed the file since our last write; no later content may match
     } else {
       file.existed = current.has_value();
@@ -279,6 +301,14 @@ class Run {
     // What was read goes with the write, to compare the file with before it is replaced.
     writes.push_back(PlannedWrite{plan.path, std::move(*read), std::move(text)});
     return file;
+  }
+
+  // A run that stopped before its write of the file left it as it was before our first
+  // change: what its backup holds. That backup still serves.
+  bool untouched_since_backup(const FileRecord& old_file, const std::string& current) const {
+    if (!old_file.backup) return false;
+    auto backup = read_backup(ctx_.data_dir, op_.tool, *old_file.backup);
+    return backup && *backup && **backup == current;
   }
 
   const EngineContext& ctx_;

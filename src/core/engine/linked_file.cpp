@@ -20,6 +20,10 @@ Expected<void, FileError> check_missing(const FileRecord& recorded, const std::f
   if (link_away(recorded.path) || (recorded.target && link_away(*recorded.target)))
     return Unexpected(FileError::io(path_text(recorded.path)));
   std::error_code ec;
+  // The file our write reached through a link, its folder gone with it: the dotfiles
+  // tree is away (unmounted, moved), also when the user removed the link meanwhile.
+  if (recorded.target && !std::filesystem::is_directory(recorded.target->parent_path(), ec))
+    return Unexpected(FileError::io(path_text(recorded.path)));
   if (std::filesystem::exists(read, ec)) return Unexpected(FileError::race(path_text(read)));
   return {};
 }

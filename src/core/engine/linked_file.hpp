@@ -25,10 +25,11 @@ std::optional<FileRecord> retargeted(const FileRecord& recorded);
 
 // For a recorded file that reads as missing at `read`: deleted, unless a link on its
 // path (the file itself, or a folder of it such as a linked ~/.codex) or on the path of
-// its target leads nowhere; then its folder is away (unmounted, moved) and the file
-// comes back with it, our values in it. That is the kind io naming the recorded path. A
-// file that is there again when looked at once more (the folder came back meanwhile) is
-// the kind race: it is read at the next try.
+// its target leads nowhere, or the file our write reached through a link has no folder
+// any more (the link may be gone too); then its folder is away (unmounted, moved) and
+// the file comes back with it, our values in it. That is the kind io naming the
+// recorded path. A file that is there again when looked at once more (the folder came
+// back meanwhile) is the kind race: it is read at the next try.
 Expected<void, FileError> check_missing(const FileRecord& recorded, const std::filesystem::path& read);
 
 }  // namespace vc

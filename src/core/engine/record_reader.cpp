@@ -168,11 +168,12 @@ bool read_optional_entries(const Tree& tree, Id v, std::optional<Json>& out) {
 }
 
 bool read_field(const Tree& tree, Id v, bool with_before, Field& out) {
-  static constexpr std::array<std::string_view, 5> kKeys = {"path", "before", "ours", "created_parents",
-                                                            "ours_entries"};
-  std::array<Id, 5> m;
-  if (!take_members(tree, v, kKeys, m, 1)) return false;
+  static constexpr std::array<std::string_view, 6> kKeys = {"path",          "before",       "ours",
+                                                            "created_parents", "ours_entries", "earlier_ours"};
+  std::array<Id, 6> m;
+  if (!take_members(tree, v, kKeys, m, 2)) return false;
   if (!read_optional_entries(tree, m[4], out.ours_entries)) return false;
+  if (!read_optional_string(tree, m[5], out.earlier_ours)) return false;
   if (!read_key_path(tree, m[0], out.path)) return false;
   // A repeated name inside the value keeps its first place and takes the last value.
   out.before = with_before && m[1] != no_node ? jsonc::to_json(tree, m[1]) : Json(nullptr);
@@ -210,11 +211,12 @@ bool read_created_folders(const Tree& tree, Id v, const std::filesystem::path& f
 }
 
 bool read_file_record(const Tree& tree, Id v, bool with_before, FileRecord& out) {
-  static constexpr std::array<std::string_view, 8> kKeys = {"path",   "format", "existed", "backup",
-                                                            "after",  "fields", "target",  "created_folders"};
-  std::array<Id, 8> m;
-  // `target` and `created_folders` came later: the array form may leave them out.
-  if (!take_members(tree, v, kKeys, m, 2)) return false;
+  static constexpr std::array<std::string_view, 9> kKeys = {"path",   "format", "existed",         "backup",
+                                                            "after",  "fields", "target",          "created_folders",
+                                                            "earlier_after"};
+  std::array<Id, 9> m;
+  // `target`, `created_folders` and `earlier_after` came later: the array form may leave them out.
+  if (!take_members(tree, v, kKeys, m, 3)) return false;
   std::string path, format;
   if (!read_string(tree, m[0], path)) return false;
   out.path = std::move(path);
@@ -239,6 +241,8 @@ bool read_file_record(const Tree& tree, Id v, bool with_before, FileRecord& out)
   if (!read_optional_string(tree, m[6], target)) return false;
   out.target.reset();
   if (target) out.target = std::move(*target);
+  out.earlier_after.clear();
+  if (m[8] != no_node && !read_string(tree, m[8], out.earlier_after)) return false;
   return read_created_folders(tree, m[7], out.path, out.created_folders);
 }
 

@@ -96,6 +96,10 @@ class RecordText {
       key(first, level, "ours_entries");
       json(*f.ours_entries, level + 1);
     }
+    if (f.earlier_ours) {
+      key(first, level, "earlier_ours");
+      text(*f.earlier_ours);
+    }
     close(level, '}');
   }
 
@@ -124,6 +128,10 @@ class RecordText {
     if (!f.created_folders.empty()) {
       key(first, level, "created_folders");
       array(f.created_folders, level + 1, [&](const std::filesystem::path& folder, int) { text(folder.native()); });
+    }
+    if (!f.earlier_after.empty()) {
+      key(first, level, "earlier_after");
+      text(f.earlier_after);
     }
     close(level, '}');
   }

@@ -14,6 +14,8 @@
 #include "core/engine/our_provider.hpp"
 #include "core/engine/planned_write.hpp"
 #include "core/engine/read_text_file.hpp"
+#include "core/engine/relocated_file.hpp"
+#include "core/engine/renamed_copies.hpp"
 #include "core/engine/restore_summary.hpp"
 #include "core/engine/set_before.hpp"
 #include "core/engine/stale_temp_files.hpp"
@@ -85,6 +87,8 @@ Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const st
   // Judged on the file as it stands, before the provider a model goes through is taken out.
   std::vector<bool> with_our_provider;
   for (const auto& field : file.fields) with_our_provider.push_back(follows_our_provider(*document, file, field));
+  // Copies of ours go first, so the parents we made go with our values once empty.
+  remove_renamed_copies(*document, file);
   for (std::size_t i = file.fields.size(); i-- > 0;) {
     const Field& field = file.fields[i];
     if (value_matches_ours(*document, field) || with_our_provider[i]) {
@@ -105,9 +109,12 @@ Expected<PlannedWrite, FileError> revert_fields(const FileRecord& file, const st
   return PlannedWrite{file.path, current, std::move(rendered)};
 }
 
-// The write that restores one file, or none when the file is gone.
+// The write that restores one file, or none when the file is gone. `moved_to`: where
+// the tool reads the file now, when its folder moved (relocated_file).
 Expected<std::optional<PlannedWrite>, FileError> restore_file(const fs::path& dir, std::string_view tool,
-                                                              const FileRecord& recorded, std::vector<std::string>& kept) {
+                                                              const FileRecord& recorded,
+                                                              const std::optional<fs::path>& moved_to,
+                                                              std::vector<std::string>& kept) {
   // A link re-pointed since our write leads to another file: the one our write went to
   // is restored, and named.
   const std::optional<FileRecord> moved_link = retargeted(recorded);
@@ -117,11 +124,14 @@ Expected<std::optional<PlannedWrite>, FileError> restore_file(const fs::path& di
   if (!current) return Unexpected(current.error());
   if (!current->has_value()) {
     if (auto missing = check_missing(recorded, file.path); !missing) return Unexpected(missing.error());
+    // Not deleted but moved along with its folder: our values and the key went with it.
+    if (moved_to) return restore_file(dir, tool, at_new_place(recorded, *moved_to), std::nullopt, kept);
     return std::optional<PlannedWrite>();
   }
   const std::string& bytes = **current;
 
-  if (sha256_hex(bytes) == file.after) {
+  // What we last wrote, or what the run before wrote when the last stopped ahead of its write.
+  if (const std::string print = sha256_hex(bytes); print == file.after || print == file.earlier_after) {
     std::optional<std::string> backup;
     if (file.backup) {
       auto read = read_backup(dir, tool, *file.backup);
@@ -152,24 +162,28 @@ struct RestoredFiles {
 };
 
 // Puts every file of the record back; the record and the backups are left to the caller.
-Expected<RestoredFiles, FileError> restore_files(const fs::path& dir, std::string_view tool) {
+Expected<RestoredFiles, FileError> restore_files(const fs::path& dir, std::string_view tool,
+                                                 const std::vector<ConfigFile>& now) {
   auto record = load_record(dir, tool);
   if (!record) return Unexpected(record.error());
   // A run killed before its record was written can only have left temporary files
   // beside the record and the backups.
   std::vector<fs::path> written = {record_path(dir, tool), backups_dir(dir) / "-"};
+  std::vector<std::optional<fs::path>> moved_to;
   if (*record)
     for (const auto& file : (*record)->files) {
       written.push_back(file.path);
       if (file.target) written.push_back(*file.target);
+      moved_to.push_back(relocated_file(file, **record, now));
+      if (moved_to.back()) written.push_back(*moved_to.back());
     }
   remove_stale_temp_files(written);
   if (!*record) return RestoredFiles{};
 
   RestoredFiles restored{std::move(*record), {}};
   std::vector<PlannedWrite> writes;
-  for (const auto& file : restored.record->files) {
-    auto write = restore_file(dir, tool, file, restored.kept);
+  for (std::size_t i = 0; i < restored.record->files.size(); ++i) {
+    auto write = restore_file(dir, tool, restored.record->files[i], moved_to[i], restored.kept);
     if (!write) return Unexpected(write.error());
     if (*write) writes.push_back(std::move(**write));
   }
@@ -180,8 +194,9 @@ Expected<RestoredFiles, FileError> restore_files(const fs::path& dir, std::strin
 
 }  // namespace
 
-Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool) {
-  auto restored = restore_files(dir, tool);
+Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path& dir, std::string_view tool,
+                                                                 const std::vector<ConfigFile>& now) {
+  auto restored = restore_files(dir, tool, now);
   if (!restored) return Unexpected(restored.error());
   if (restored->record) delete_backups(dir, *restored->record);
   delete_unnamed_backups(dir, tool);
@@ -189,7 +204,7 @@ Expected<std::vector<std::string>, FileError> restore_tool_files(const fs::path&
 }
 
 Expected<void, FileError> restore_moved_files(const fs::path& dir, std::string_view tool) {
-  auto restored = restore_files(dir, tool);
+  auto restored = restore_files(dir, tool, {});
   if (!restored) return Unexpected(restored.error());
   std::error_code ignored;
   fs::remove(record_path(dir, tool), ignored);

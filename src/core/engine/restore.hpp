@@ -9,6 +9,7 @@
 
 #include "core/diag/problem.hpp"
 #include "core/engine/change_record.hpp"
+#include "core/tools/tool_catalogue.hpp"
 #include "platform/base/expected.hpp"
 
 namespace vc {
@@ -21,8 +22,11 @@ namespace vc {
 // else someone set since stays and is reported. Returns the kept-change texts (full paths): files in record order, within
 // a file from the last field to the first. Nothing to restore gives an empty list.
 // Any failure leaves every file, the record and the backups as they were.
+// `now`: the tool's files where it reads them today (tool_config_files); a recorded file
+// that is gone because its folder moved there is restored at its new place.
 Expected<std::vector<std::string>, FileError> restore_tool_files(const std::filesystem::path& dir,
-                                                                 std::string_view tool);
+                                                                 std::string_view tool,
+                                                                 const std::vector<ConfigFile>& now = {});
 
 // The first half of restore_tool_files, for a run whose files moved: the files are
 // restored and the record removed, but the backups stay until the run's own record is

@@ -5,6 +5,7 @@
 #include "core/engine/path_text.hpp"
 #include "core/engine/restore.hpp"
 #include "core/rules/writable_tools.hpp"
+#include "core/tools/tool_catalogue.hpp"
 
 namespace vc {
 
@@ -18,7 +19,7 @@ Expected<std::vector<std::string>, Problem> restore_tool(const EngineContext& ct
                 {{"operation", "restore"}, {"tool", std::string(tool)}, {"file", path_text(file.path)}});
   }
 
-  auto kept = restore_tool_files(ctx.data_dir, tool);
+  auto kept = restore_tool_files(ctx.data_dir, tool, tool_config_files(ctx.env, tool));
   if (kept) {
     log_outcome(*ctx.logger, "restore", fields, std::nullopt);
     return std::move(*kept);

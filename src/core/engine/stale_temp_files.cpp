@@ -25,6 +25,11 @@ class SweptFolders {
     return folders_.insert(folder).second;
   }
 
+  void clear() {
+    std::lock_guard hold(lock_);
+    folders_.clear();
+  }
+
  private:
   std::mutex lock_;
   std::set<fs::path> folders_;
@@ -43,5 +48,7 @@ void remove_stale_temp_files(const std::vector<fs::path>& files) {
     if (!folder.empty() && swept_folders().first_time(folder)) remove_private_files(folder, is_temp_file_name);
   }
 }
+
+void forget_swept_folders() { swept_folders().clear(); }
 
 }  // namespace vc

@@ -18,4 +18,9 @@ namespace vc {
 // are ignored.
 void remove_stale_temp_files(const std::vector<std::filesystem::path>& files);
 
+// Forgets the folders swept so far: the next run sweeps each again, as a new process
+// would. For a program that plays the application's processes one after another in
+// itself (the simulation, whose stopped step is a process that ended mid-write).
+void forget_swept_folders();
+
 }  // namespace vc

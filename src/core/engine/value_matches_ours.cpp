@@ -11,7 +11,9 @@ bool value_matches_ours(const Document& document, const Field& field) {
 
 bool value_matches_ours(const std::optional<Json>& current, const Field& field) {
   if (!current) return !field.ours.has_value();
-  return field.ours.has_value() && fingerprint(*current) == *field.ours;
+  if (!field.ours && !field.earlier_ours) return false;
+  const std::string print = fingerprint(*current);
+  return print == field.ours || print == field.earlier_ours;
 }
 
 }  // namespace vc

@@ -9,7 +9,8 @@
 namespace vc {
 
 // Absent: ours only when the application removed it (`ours` null). Present: ours only
-// when its fingerprint is exactly the recorded one.
+// when its fingerprint is exactly the recorded one, or the earlier run's value that a
+// stopped run's record still names (`earlier_ours`).
 bool value_matches_ours(const Document& document, const Field& field);
 
 // The same judgement of the value found at the field's path (none: absent).

@@ -7,7 +7,9 @@
 
 namespace vc {
 
-CommandOutcome run_remove_key(App& app) {
+CommandOutcome run_remove_key(App& app) { return run_remove_key(app, delete_stored_key); }
+
+CommandOutcome run_remove_key(App& app, const KeyEraser& erase) {
   std::lock_guard engine(app.engine_lock);
   const RestoreSummary summary = restore_all_tools(engine_context(app));
   if (!summary.failed.empty()) {
@@ -15,7 +17,7 @@ CommandOutcome run_remove_key(App& app) {
     log_event(*app.logger, "ERROR", "key_remove", {{"result", "restore_failed"}});
     return restore_summary_to_json(summary);
   }
-  if (!delete_stored_key()) {
+  if (!erase()) {
     log_outcome(*app.logger, "key_remove", {}, Problem::keychain());
     return reject(Problem::keychain());  // the restores already done stay done
   }

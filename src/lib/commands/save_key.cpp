@@ -11,19 +11,24 @@
 namespace vc {
 namespace {
 
-Expected<std::string, Problem> store_pasted_key(App& app, std::string_view input) {
+Expected<std::string, Problem> store_pasted_key(App& app, std::string_view input, const KeySaver& save) {
   if (auto gate = ensure_version_allowed(app); !gate) return Unexpected(gate.error());
   std::string key = normalize_key(input);
   if (!key_format_ok(key)) return Unexpected(Problem::api(ApiFailure::bad));
-  if (!store_key(*app.key_cache, key)) return Unexpected(Problem::keychain());
+  if (!save(key)) return Unexpected(Problem::keychain());
   return key;
 }
 
 }  // namespace
 
 CommandOutcome run_save_key(App& app, std::string_view input) {
+  auto cache = app.key_cache;
+  return run_save_key(app, input, [cache](const std::string& key) { return store_key(*cache, key); });
+}
+
+CommandOutcome run_save_key(App& app, std::string_view input, const KeySaver& save) {
   std::lock_guard engine(app.engine_lock);
-  auto key = store_pasted_key(app, input);
+  auto key = store_pasted_key(app, input, save);
   log_outcome(*app.logger, "key_save", {}, key ? std::nullopt : std::optional<Problem>(key.error()));
   // A refused key is not reported: nothing of it may leave the machine.
   if (!key) return reject(key.error());

@@ -7,6 +7,8 @@
 
 #include "core/engine/restore.hpp"
 #include "core/engine/restore_tool.hpp"
+#include "lib/commands/connect.hpp"
+#include "lib/commands/restore.hpp"
 #include "unit/engine/engine_home.hpp"
 
 namespace vc {
@@ -138,6 +140,34 @@ TEST(LinkedToolFiles, ALinkRePointedSinceTheConnect) {
     EXPECT_FALSE(h.record("cc"));
     EXPECT_TRUE(h.backups().empty());
   }
+}
+
+// The dotfiles folder taken away, and the user removes the link meanwhile (unstows): the
+// file our write went to is away with its folder, not deleted. Restore and connect fail
+// with a file problem and keep the record, until the folder is back.
+TEST(LinkedToolFiles, TheLinkRemovedWhileTheDotfilesAreAway) {
+  const Layout& l = kLayouts[0];
+  EngineHome h;
+  lay_out(h, l);
+  const auto connect = [&] { return run_connect(h.app, l.tool, l.model, false, test::key_reader(test::kTestKey)); };
+  ASSERT_TRUE(connect());
+  const std::string record = read_file(record_path(h.data(), l.tool));
+
+  fs::rename(h.at("dotfiles"), h.at("dotfiles-away"));
+  fs::remove(h.at(l.linked));
+  for (const auto& reply : {run_restore(h.app, l.tool), connect()}) {
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().value("type", ""), "file") << reply.error().dump();
+    EXPECT_EQ(reply.error()["error"].value("kind", ""), "io") << reply.error().dump();
+  }
+  EXPECT_EQ(read_file(record_path(h.data(), l.tool)), record);
+
+  fs::rename(h.at("dotfiles-away"), h.at("dotfiles"));
+  const auto restored = run_restore(h.app, l.tool);
+  ASSERT_TRUE(restored) << restored.error().dump();
+  EXPECT_EQ(read_file(h.at(l.real)), l.original);
+  EXPECT_FALSE(fs::exists(h.at(l.linked)));
+  EXPECT_FALSE(h.record(l.tool));
 }
 
 }  // namespace

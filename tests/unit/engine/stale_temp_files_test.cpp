@@ -137,5 +137,22 @@ TEST(StaleTempFiles, TheLeftoverOfAnInterruptedWriteGoes) {
   EXPECT_EQ(test::read_file(folder / "settings.json"), "{}");
 }
 
+// A folder is swept once per process; a program that plays the application's processes
+// one after another in itself forgets the folders at each new one, and a leftover made
+// in between goes then.
+TEST(StaleTempFiles, SweptOncePerProcessAgainOnceForgotten) {
+  test::TempDir dir;
+  const fs::path folder = dir / "tool";
+  test::write_file(folder / "settings.json", "{}");
+  remove_stale_temp_files({folder / "settings.json"});
+  test::write_file(folder / ours("Later1"), "left");
+  ASSERT_EQ(::chmod((folder / ours("Later1")).c_str(), 0600), 0);
+  remove_stale_temp_files({folder / "settings.json"});
+  EXPECT_TRUE(fs::exists(folder / ours("Later1")));
+  forget_swept_folders();
+  remove_stale_temp_files({folder / "settings.json"});
+  EXPECT_FALSE(fs::exists(folder / ours("Later1")));
+}
+
 }  // namespace
 }  // namespace vc

@@ -379,6 +379,53 @@ TEST(EntriesOfOurs, LeaveWhateverTheUserMadeOfThemAndReplacedOnesComeBackInPlace
   }
 }
 
+// A table of ours written whole (a provider with the key and our address) that the user
+// renamed or duplicated beside it still holds the key: it goes with ours at a key
+// removal; the user's own tables stay, also one that shares some values with ours.
+TEST(EntriesOfOurs, ATableOfOursRenamedOrCopiedGoesWithTheKey) {
+  const std::string kimi = "default_model = \"moonshot/kimi-k2\"\n\n[providers.moonshot]\ntype = \"openai\"\napi_key = \"sk-own\"\n";
+  struct Case {
+    const char* name;
+    const char* tool;
+    const char* file;
+    std::string original;
+    std::function<std::string(const std::string&)> user;  // the user's edit of the connected text
+    std::string restored;
+  };
+  const std::vector<Case> cases = {
+      {"Kimi Code: our provider table renamed", "km", ".kimi-code/config.toml", kimi,
+       [](const std::string& text) { return replaced(text, "vellumcrest = {", "relay-copy = {"); }, kimi},
+      {"Kimi Code: our provider table duplicated", "km", ".kimi-code/config.toml", kimi,
+       [](const std::string& text) {
+         const auto start = text.find("vellumcrest = {");
+         const std::string line = text.substr(start, text.find('\n', start) + 1 - start);
+         return replaced(text, line, line + replaced(line, "vellumcrest = ", "again = "));
+       },
+       kimi},
+      {"OpenCode: our provider copied under another name", "oc", ".config/opencode/opencode.json", R"({"theme":"dark"})",
+       [](const std::string& text) {
+         Json j = Json::parse(text);
+         j["provider"]["relay-copy"] = j["provider"]["vellumcrest"];
+         j["provider"]["relay-copy"]["name"] = "Relay (copy)";
+         return j.dump(2);
+       },
+       R"({"theme":"dark"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHome h;
+    const fs::path file = h.at(c.file);
+    write_file(file, c.original);
+    ASSERT_EQ(test::problem_text(h.run(c.tool, "gpt-6.1-sol")), "ok");
+    write_file(file, c.user(read_file(file)));
+    const RestoreSummary summary = restore_all_tools(h.ctx());
+    EXPECT_TRUE(summary.failed.empty());
+    if (c.file[1] == 'k') EXPECT_EQ(read_file(file), c.restored);
+    else EXPECT_EQ(Json::parse(read_file(file)), Json::parse(c.restored));
+    expect_nothing_of_ours(h.home);
+  }
+}
+
 // Records written before entries were recorded read and restore as they always did: a
 // value that is still ours goes back whole, one that someone changed stays whole. The
 // next connect of this release records the entries.

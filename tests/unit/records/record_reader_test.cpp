@@ -175,7 +175,7 @@ TEST(ParseRecordEntries, ReadsEveryFormOfEntriesAndRefusesAnythingElse) {
        Json::parse(R"([{"id":"a","l":["b"]},"c"])"), true},
       {"array form with entries", R"([["p"],null,"f",[],["a"]])", Json::parse(R"(["a"])"), true},
       {"array form without entries", R"([["p"],null,"f",[]])", std::nullopt, true},
-      {"array form too long", R"([["p"],null,"f",[],["a"],null])", std::nullopt, false},
+      {"array form too long", R"([["p"],null,"f",[],["a"],null,null])", std::nullopt, false},
       {"a bare fingerprint", head + R"(,"ours_entries":"a"})", std::nullopt, false},
       {"a number", head + R"(,"ours_entries":1})", std::nullopt, false},
       {"a list holding a number", head + R"(,"ours_entries":["a",1]})", std::nullopt, false},
@@ -246,6 +246,41 @@ TEST(ParseRecordWrittenThroughLinks, ReadsTargetAndMadeFoldersAndRefusesOthers) 
   ASSERT_EQ(outcome(both), "ok");
   EXPECT_EQ(both->files[0].created_folders, std::vector<std::filesystem::path>{"/h/a"});
   EXPECT_EQ(outcome(parse_record(record_with_file(array + R"(,"/t",["/h/a"],null])"))), "record");
+}
+
+// The values of an earlier run that a run stopped between its record and its file left:
+// members that came last, so records of earlier builds read as ever without them.
+TEST(ParseRecordAfterAStoppedRun, ReadsTheEarlierRunsValuesAndRefusesOthers) {
+  struct Case {
+    const char* name;
+    std::string field_tail;  // after the field's `created_parents`
+    std::string file_tail;   // after the file's `fields`
+    std::optional<std::string> earlier_ours;
+    std::string earlier_after;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"left out: as an earlier build wrote it", "", "", std::nullopt, "", true},
+      {"both", R"(,"earlier_ours":"e")", R"(,"earlier_after":"h0")", "e", "h0", true},
+      {"earlier_ours null", R"(,"earlier_ours":null)", "", std::nullopt, "", true},
+      {"earlier_ours not a string", R"(,"earlier_ours":1)", "", std::nullopt, "", false},
+      {"earlier_after null", "", R"(,"earlier_after":null)", std::nullopt, "", false},
+      {"earlier_after given twice", "", R"(,"earlier_after":"a","earlier_after":"b")", std::nullopt, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = parse_record(record_with_file(
+        R"({"path":"/a/settings.json","format":"json","existed":true,"backup":null,"after":"h1","fields":[)"
+        R"({"path":["p"],"before":null,"ours":"f","created_parents":[])" +
+        c.field_tail + "}]" + c.file_tail + "}"));
+    if (!c.reads) {
+      EXPECT_EQ(outcome(r), "record");
+      continue;
+    }
+    ASSERT_EQ(outcome(r), "ok");
+    EXPECT_EQ(r->files[0].fields[0].earlier_ours, c.earlier_ours);
+    EXPECT_EQ(r->files[0].earlier_after, c.earlier_after);
+  }
 }
 
 TEST(ParseRecordValues, BeforeKeepsKindsAndOrderOfTheDocument) {

@@ -137,6 +137,26 @@ TEST(RecordText, TargetAndMadeFoldersComeLastOnlyWhereThereAreAny) {
   EXPECT_EQ(*back, r);
 }
 
+// What a run stopped between its record and its file leaves in the file, named until
+// the write lands: written only where there is any, after the other members.
+TEST(RecordText, AnEarlierRunsValuesComeLastOnlyWhereThereAreAny) {
+  Record r = connected_claude_code();
+  r.files[0].fields[0].earlier_ours = kAfter;
+  r.files[0].earlier_after = kOurs;
+  auto text = record_text(r);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"(          ],
+          "earlier_ours": ")" + kAfter + R"("
+        },)"), std::string::npos) << *text;
+  EXPECT_NE(text->find(R"(      ],
+      "earlier_after": ")" + kOurs + R"("
+    },)"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("earlier", text->find("config.toml")), std::string::npos) << *text;
+  auto back = parse_record(*text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, r);
+}
+
 TEST(RecordText, RecordWithoutFiles) {
   Record r{"km", "", {}};
   auto text = record_text(r);

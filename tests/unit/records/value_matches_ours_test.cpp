@@ -15,6 +15,13 @@ Document parsed(ConfigFormat format, const std::string& text) {
 
 Field set_field(KeyPath path, const Json& ours) { return Field{std::move(path), nullptr, fingerprint(ours), {}}; }
 Field removed_field(KeyPath path) { return Field{std::move(path), Json("old"), std::nullopt, {}}; }
+// A run stopped between its record and its file: the record names this run's value and
+// the earlier run's that the file still holds.
+Field field_after_a_stop(KeyPath path, const Json& ours, const Json& earlier) {
+  Field f = set_field(std::move(path), ours);
+  f.earlier_ours = fingerprint(earlier);
+  return f;
+}
 
 struct Case {
   const char* name;
@@ -52,6 +59,12 @@ TEST(ValueMatchesOurs, AbsentPresentAndFingerprints) {
        set_field({"GEMINI_API_KEY"}, "k"), false},
       {"env, quoted as written by us", ConfigFormat::env, "K=\"a b\"\n", set_field({"K"}, "a b"), true},
       {"env removed and absent", ConfigFormat::env, "# K=1\n", removed_field({"K"}), true},
+      {"the earlier run's value a stopped run left", ConfigFormat::json, R"({"env": {"ANTHROPIC_MODEL": "a"}})",
+       field_after_a_stop({"env", "ANTHROPIC_MODEL"}, "b", "a"), true},
+      {"the stopped run's own value", ConfigFormat::json, R"({"env": {"ANTHROPIC_MODEL": "b"}})",
+       field_after_a_stop({"env", "ANTHROPIC_MODEL"}, "b", "a"), true},
+      {"after a stop, the user's own value", ConfigFormat::json, R"({"env": {"ANTHROPIC_MODEL": "c"}})",
+       field_after_a_stop({"env", "ANTHROPIC_MODEL"}, "b", "a"), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(value_matches_ours(parsed(c.format, c.text), c.field), c.ours) << c.name;

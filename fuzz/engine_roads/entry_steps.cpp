@@ -49,17 +49,6 @@ std::optional<Entries> entries(Model& model, const Step& s, bool arrays_only) {
   return e;
 }
 
-// The indentation and line end the file has, for a rewrite that keeps its look.
-Style look_of(const std::string& text) {
-  Style style;
-  style.crlf = text.find("\r\n") != std::string::npos;
-  style.bom = text.starts_with("\xEF\xBB\xBF");
-  const std::size_t nl = text.find('\n');
-  if (nl != std::string::npos && nl + 1 < text.size() && text[nl + 1] == '\t') style.indent = 0;
-  else if (nl != std::string::npos && text.compare(nl + 1, 4, "    ") == 0) style.indent = 4;
-  return style;
-}
-
 // The tool rewrites its file with the list changed (WorkBuddy's and Claude Desktop's
 // own screens do): comments go, the look stays.
 std::string rewritten_with(Model& model, Entries& e, Json list, const std::function<void(FileView&)>& on_view,
